@@ -1,0 +1,13 @@
+#pragma once
+
+#include "registry/RegistryKey.h"
+
+// Reads the value that key addresses into pBuffer and leaves there exactly the
+// text that this read returned: the bytes up to the first zero byte among
+// those read, never bytes from an earlier read or beyond cbBuffer.
+//
+// Answers -1 when the value cannot be read whole as text (the read failed,
+// the type is neither REG_SZ nor REG_EXPAND_SZ, or the data fill the buffer
+// without a zero byte), 0 for empty data, otherwise the number of bytes read.
+// After -1 the buffer holds the empty text.
+LONG ReadValueText(CRegistryKey& key, LPSTR pBuffer, DWORD cbBuffer);

@@ -1,0 +1,43 @@
+# Shared by the project's scripts: installs what is missing and knows where
+# things are. Source it; do not run it.
+
+VANTREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+WINE64_LOADER=/usr/lib/wine/wine64
+
+vantrel_packages=(
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix cmake ninja-build
+  wine64 wine xvfb xauth xdotool imagemagick googletest python3 file
+)
+
+vantrel_install_missing() {
+  local missing=()
+  local p
+  for p in "${vantrel_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# vantrel_build PRESET: configures once and builds.
+vantrel_build() {
+  local preset=$1
+  if [ ! -f "$VANTREL_ROOT/build/$preset/build.ninja" ]; then
+    cmake --preset "$preset" -S "$VANTREL_ROOT" >/dev/null
+  fi
+  cmake --build "$VANTREL_ROOT/build/$preset"
+}
+
+# vantrel_prefix DIR: a Wine prefix of our own, made when missing.
+vantrel_prefix() {
+  export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    # In a 64-bit-only prefix wineboot says it cannot open syswow64\rundll32.exe: harmless.
+    "$WINE64_LOADER" wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+}

@@ -1,0 +1,335 @@
+#include "registry/RegistryKey.h"
+#include "support/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+const DWORD kCapacity = 260;
+
+class RegistryKeyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The first use of a predefined root opens and keeps a handle of its
+        // own; take it before any handle is counted.
+        CRegistryKey warmUp;
+        warmUp.SetRoot(HKEY_LOCAL_MACHINE);
+        warmUp.OpenSubKey("SOFTWARE");
+    }
+
+    // Opens the scratch key the way the AeDebug code opens its key.
+    void Open(CRegistryKey& key) const
+    {
+        key.SetRoot(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(key.OpenSubKey(m_scratch.Path().c_str()));
+    }
+
+    ScratchKey m_scratch{ "RegistryKey" };
+};
+
+TEST_F(RegistryKeyTest, EmptyObjectAnswersWithoutTouchingBufferOrRegistry)
+{
+    m_scratch.Set("", Sz("default"));
+    CRegistryKey key;
+    BYTE buffer[kCapacity];
+    memset(buffer, 0xCC, sizeof buffer);
+    const BYTE data[] = "x";
+
+    EXPECT_FALSE(key.Reopen());
+    EXPECT_FALSE(key.EnumValueName(0, reinterpret_cast<LPSTR>(buffer), kCapacity));
+    EXPECT_EQ(key.QueryValue(buffer, kCapacity), 0);
+    EXPECT_EQ(key.ReadString(buffer, kCapacity), 0);
+    EXPECT_FALSE(key.SetValue(data, sizeof data));
+    EXPECT_FALSE(key.WriteString("x"));
+    key.Close();
+    key.Close();
+
+    for (BYTE b : buffer)
+        ASSERT_EQ(b, 0xCC);
+    EXPECT_EQ(m_scratch.Get(""), Sz("default"));
+}
+
+TEST_F(RegistryKeyTest, SetRootAcceptsTheSevenClassicRootsOnly)
+{
+    const struct
+    {
+        const char* name;
+        HKEY hRoot;
+        BOOL bAccepted;
+    } cases[] = {
+        { "HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT, TRUE },
+        { "HKEY_CURRENT_USER", HKEY_CURRENT_USER, TRUE },
+        { "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE, TRUE },
+        { "HKEY_USERS", HKEY_USERS, TRUE },
+        { "HKEY_PERFORMANCE_DATA", HKEY_PERFORMANCE_DATA, TRUE },
+        { "HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG, TRUE },
+        { "HKEY_DYN_DATA", HKEY_DYN_DATA, TRUE },
+        { "NULL", NULL, FALSE },
+        { "one above HKEY_DYN_DATA", reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000007))),
+          FALSE },
+        { "HKEY_PERFORMANCE_TEXT", HKEY_PERFORMANCE_TEXT, FALSE },
+        { "HKEY_PERFORMANCE_NLSTEXT", HKEY_PERFORMANCE_NLSTEXT, FALSE },
+        { "HKLM without sign extension",
+          reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000002u)), sizeof(void*) == 4 },
+        { "an ordinary pointer value", reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x1234)), FALSE },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRegistryKey key;
+        EXPECT_EQ(key.SetRoot(c.hRoot), c.bAccepted);
+        if (c.bAccepted)
+            continue;
+        // Nothing is held: a read answers 0, not -1, and an open fails.
+        BYTE buffer[kCapacity];
+        EXPECT_EQ(key.ReadString(buffer, kCapacity), 0);
+        EXPECT_FALSE(key.OpenSubKey("SOFTWARE"));
+        // The path was stored all the same: a root set later opens it.
+        key.SetRoot(HKEY_LOCAL_MACHINE);
+        EXPECT_TRUE(key.Reopen());
+    }
+}
+
+TEST_F(RegistryKeyTest, FailedOpenKeepsRootHeldAndStoresThePath)
+{
+    const std::string missing = m_scratch.Path() + "\\Missing";
+    CRegistryKey key;
+    key.SetRoot(HKEY_LOCAL_MACHINE);
+    EXPECT_FALSE(key.OpenSubKey(missing.c_str()));
+
+    // Still holding the root: a read addresses a value of HKLM itself and
+    // fails (-1) instead of answering "no key" (0).
+    key.SetValueName("no such value");
+    BYTE buffer[kCapacity];
+    EXPECT_EQ(key.ReadString(buffer, kCapacity), -1);
+
+    // The new path was kept: once the key exists, Reopen opens it.
+    TestKey created(missing);
+    HKEY hCreated = NULL;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, missing.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hCreated, NULL),
+              ERROR_SUCCESS);
+    ::RegCloseKey(hCreated);
+    created.Set("probe", Sz("found"));
+    ASSERT_TRUE(key.Reopen());
+    key.SetValueName("probe");
+    EXPECT_EQ(key.ReadString(buffer, kCapacity), 6);
+    EXPECT_STREQ(reinterpret_cast<char*>(buffer), "found");
+}
+
+TEST_F(RegistryKeyTest, SecondOpenIsRelativeToTheFirstAndReleasesIt)
+{
+    HKEY hChild = NULL;
+    const std::string child = m_scratch.Path() + "\\Child";
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, child.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hChild, NULL),
+              ERROR_SUCCESS);
+    ::RegCloseKey(hChild);
+    TestKey(child).Set("where", Sz("child"));
+    m_scratch.Set("where", Sz("parent"));
+
+    const int nBefore = OpenHandleCount();
+    {
+        CRegistryKey key;
+        Open(key);
+        EXPECT_EQ(OpenHandleCount(), nBefore + 1);
+        ASSERT_TRUE(key.OpenSubKey("Child"));
+        EXPECT_EQ(OpenHandleCount(), nBefore + 1) << "the first key was not released";
+
+        char buffer[kCapacity];
+        key.SetValueName("where");
+        EXPECT_EQ(key.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), 6);
+        EXPECT_STREQ(buffer, "child");
+
+        // A failed open below the child changes nothing.
+        EXPECT_FALSE(key.OpenSubKey("Missing"));
+        EXPECT_EQ(key.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), 6);
+        EXPECT_STREQ(buffer, "child");
+    }
+    EXPECT_EQ(OpenHandleCount(), nBefore) << "destruction left the key open";
+}
+
+TEST_F(RegistryKeyTest, DestructionReleasesWhateverIsHeld)
+{
+    const int nBefore = OpenHandleCount();
+    {
+        CRegistryKey key;
+        key.SetRoot(HKEY_LOCAL_MACHINE);
+        EXPECT_FALSE(key.OpenSubKey("SOFTWARE\\VantrelTests\\NoSuchKey"));
+    }
+    EXPECT_EQ(OpenHandleCount(), nBefore) << "after a failed open";
+    {
+        CRegistryKey key;
+        Open(key);
+        EXPECT_EQ(OpenHandleCount(), nBefore + 1);
+    }
+    EXPECT_EQ(OpenHandleCount(), nBefore) << "after a successful open";
+    {
+        CRegistryKey key;
+        Open(key);
+        key.Close();
+        EXPECT_EQ(OpenHandleCount(), nBefore) << "Close";
+        key.Close();
+        // After Close the object works as a new one, with the new path.
+        key.SetRoot(HKEY_LOCAL_MACHINE);
+        EXPECT_TRUE(key.OpenSubKey("SOFTWARE"));
+        EXPECT_EQ(OpenHandleCount(), nBefore + 1);
+    }
+    EXPECT_EQ(OpenHandleCount(), nBefore) << "after reuse";
+}
+
+TEST_F(RegistryKeyTest, EnumeratesNamesInRegistryOrderAndStopsPastTheLast)
+{
+    for (const char* name : { "Zeta", "alpha", "Middle", "" })
+        m_scratch.Set(name, Sz(name));
+    const std::vector<std::string> expected = m_scratch.Names();
+    ASSERT_EQ(expected.size(), 4u);
+
+    CRegistryKey key;
+    Open(key);
+    char name[kCapacity];
+    EXPECT_FALSE(key.EnumValueName(-1, name, kCapacity));
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        ASSERT_TRUE(key.EnumValueName(static_cast<LONG>(i), name, kCapacity)) << i;
+        EXPECT_EQ(name, expected[i]);
+    }
+    EXPECT_FALSE(key.EnumValueName(static_cast<LONG>(expected.size()), name, kCapacity));
+}
+
+TEST_F(RegistryKeyTest, NameMustFitTheCapacityWithItsZeroByte)
+{
+    const std::string name259(259, 'n');
+    const std::string name260(260, 'm');
+    const struct
+    {
+        const std::string& name;
+        BOOL bFits;
+    } cases[] = { { name259, TRUE }, { name260, FALSE } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name.size());
+        m_scratch.RemoveAll();
+        m_scratch.Set(c.name, Sz("x"));
+        CRegistryKey key;
+        Open(key);
+        char buffer[kCapacity + 8];
+        memset(buffer, 0xCC, sizeof buffer);
+        EXPECT_EQ(key.EnumValueName(0, buffer, kCapacity), c.bFits);
+        if (c.bFits)
+        {
+            EXPECT_EQ(std::string(buffer), c.name);
+        }
+        EXPECT_EQ(static_cast<BYTE>(buffer[kCapacity]), 0xCC) << "wrote past the capacity";
+    }
+}
+
+TEST_F(RegistryKeyTest, ReadsAnswerTheBytesStoredAndLeaveTheType)
+{
+    const struct
+    {
+        const char* what;
+        RegValue stored;
+        LONG nExpected;
+    } cases[] = {
+        { "text", Sz("winedbg --auto %ld %ld"), 23 },
+        { "260 bytes", Raw(REG_BINARY, std::string(260, 'a')), 260 },
+        { "261 bytes", Raw(REG_BINARY, std::string(261, 'a')), -1 },
+        { "no data", Raw(REG_SZ, ""), 0 },
+        { "REG_DWORD", Dword(0x01020304), 4 },
+        { "REG_EXPAND_SZ", Raw(REG_EXPAND_SZ, std::string("%SystemRoot%\0", 13)), 13 },
+        { "REG_MULTI_SZ", Raw(REG_MULTI_SZ, std::string("a\0b\0\0", 5)), 5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_scratch.Set("value", c.stored);
+        CRegistryKey key;
+        Open(key);
+        key.SetValueName("value");
+        BYTE buffer[kCapacity];
+        memset(buffer, 0xCC, sizeof buffer);
+        EXPECT_EQ(key.ReadString(buffer, kCapacity), c.nExpected);
+        if (c.nExpected < 0)
+            continue;
+        EXPECT_EQ(key.GetType(), c.stored.type);
+        EXPECT_EQ(RegValue({ key.GetType(), std::vector<BYTE>(buffer, buffer + c.nExpected) }), c.stored);
+
+        // QueryValue answers the same, and SetValue writes back with the type
+        // the read left: the value comes back byte for byte.
+        EXPECT_EQ(key.QueryValue(buffer, kCapacity), c.nExpected);
+        key.SetValueName("copy");
+        EXPECT_TRUE(key.SetValue(buffer, static_cast<DWORD>(c.nExpected)));
+        EXPECT_EQ(m_scratch.Get("copy"), c.stored);
+    }
+    CRegistryKey key;
+    Open(key);
+    key.SetValueName("missing");
+    BYTE buffer[kCapacity];
+    EXPECT_EQ(key.ReadString(buffer, kCapacity), -1);
+}
+
+TEST_F(RegistryKeyTest, WriteStringStoresTextWithItsZeroByteAsRegSz)
+{
+    m_scratch.Set("was a dword", Dword(7));
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        { "empty", "" },
+        { "plain", "C:\\dbg\\dbg.exe -p %ld -e %ld" },
+        { "was a dword", "1" },
+        { "high bytes", "\x83\x61\xE9" },
+    };
+    CRegistryKey key;
+    Open(key);
+    for (const auto& c : cases)
+    {
+        key.SetValueName(c.name);
+        EXPECT_TRUE(key.WriteString(c.text));
+        EXPECT_EQ(key.GetType(), static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(m_scratch.Get(c.name), Sz(c.text)) << c.name;
+    }
+}
+
+TEST_F(RegistryKeyTest, WithoutAValueNameReadsAndWritesAddressTheDefaultValue)
+{
+    m_scratch.Set("", Sz("old default"));
+    CRegistryKey key;
+    Open(key);
+    char buffer[kCapacity];
+    EXPECT_EQ(key.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), 12);
+    EXPECT_STREQ(buffer, "old default");
+    EXPECT_TRUE(key.WriteString("new default"));
+    EXPECT_EQ(m_scratch.Get(""), Sz("new default"));
+    EXPECT_EQ(m_scratch.Names(), std::vector<std::string>{ "" });
+}
+
+TEST_F(RegistryKeyTest, KeyWithoutWriteAccessCannotBeOpened)
+{
+    const std::string path = m_scratch.Path() + "\\ReadOnly";
+    HKEY hKey = NULL;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hKey, NULL),
+              ERROR_SUCCESS);
+    ::RegCloseKey(hKey);
+    TestKey readOnly(path);
+    readOnly.Set("Debugger", Sz("kept"));
+    readOnly.DenyWrite();
+
+    {
+        CRegistryKey key;
+        key.SetRoot(HKEY_LOCAL_MACHINE);
+        EXPECT_FALSE(key.OpenSubKey(path.c_str()));
+        // Still on the root: the key's value is out of reach.
+        key.SetValueName("Debugger");
+        BYTE buffer[kCapacity];
+        EXPECT_EQ(key.ReadString(buffer, kCapacity), -1);
+    }
+    EXPECT_EQ(readOnly.Get("Debugger"), Sz("kept"));
+    readOnly.AllowAll();
+}
+}

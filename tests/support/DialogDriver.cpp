@@ -1,0 +1,111 @@
+#include "DialogDriver.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs)
+{
+    const DWORD dwStart = ::GetTickCount();
+    while (!pred())
+    {
+        if (::GetTickCount() - dwStart > dwTimeoutMs)
+            return false;
+        ::Sleep(10);
+    }
+    return true;
+}
+
+namespace
+{
+struct FindDialog
+{
+    HWND hDlg = NULL;
+    static BOOL CALLBACK Proc(HWND hWnd, LPARAM lParam)
+    {
+        char szClass[32] = {};
+        ::GetClassNameA(hWnd, szClass, sizeof szClass);
+        if (lstrcmpA(szClass, "#32770") == 0 && ::IsWindowVisible(hWnd) && ::GetWindow(hWnd, GW_OWNER) == NULL)
+        {
+            reinterpret_cast<FindDialog*>(lParam)->hDlg = hWnd;
+            return FALSE;
+        }
+        return TRUE;
+    }
+};
+}
+
+INT_PTR RunDialog(CDialog& dlg, const std::function<void(HWND hDlg)>& steps)
+{
+    const DWORD dwUiThread = ::GetCurrentThreadId();
+    std::thread driver([&] {
+        FindDialog find;
+        const bool bShown = WaitFor([&] {
+            ::EnumThreadWindows(dwUiThread, &FindDialog::Proc, reinterpret_cast<LPARAM>(&find));
+            return find.hDlg != NULL;
+        });
+        if (!bShown)
+        {
+            ADD_FAILURE() << "the dialog did not become visible";
+            return;
+        }
+        steps(find.hDlg);
+        if (::IsWindow(find.hDlg))
+            ::PostMessageA(find.hDlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    const INT_PTR nResult = dlg.DoModal();
+    driver.join();
+    return nResult;
+}
+
+std::ostream& operator<<(std::ostream& os, const ListRow& row)
+{
+    return os << "{\"" << row.name << "\", \"" << row.commandLine << "\"}";
+}
+
+std::vector<ListRow> ListRows(HWND hList)
+{
+    std::vector<ListRow> rows;
+    const int nCount = static_cast<int>(::SendMessageA(hList, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < nCount; ++i)
+    {
+        ListRow row;
+        for (int nSub = 0; nSub < 2; ++nSub)
+        {
+            char szText[1024] = {};
+            LVITEMA item = {};
+            item.iSubItem = nSub;
+            item.pszText = szText;
+            item.cchTextMax = sizeof szText;
+            ::SendMessageA(hList, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            (nSub == 0 ? row.name : row.commandLine) = szText;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void SelectRow(HWND hList, int nRow)
+{
+    LVITEMA item = {};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageA(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&item));
+}
+
+std::vector<int> SelectedRows(HWND hList)
+{
+    std::vector<int> rows;
+    for (int i = -1; (i = static_cast<int>(::SendMessageA(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(i),
+                                                          MAKELPARAM(LVNI_SELECTED, 0)))) >= 0;)
+        rows.push_back(i);
+    return rows;
+}
+
+std::string WindowText(HWND hWnd)
+{
+    char szText[1024] = {};
+    ::GetWindowTextA(hWnd, szText, sizeof szText);
+    return szText;
+}

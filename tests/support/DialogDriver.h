@@ -1,0 +1,31 @@
+#pragma once
+
+#include "framework/Dialog.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Runs a dialog modally on this thread, as the program does, while a second
+// thread drives it like a user: steps run there once the dialog is visible.
+// If the steps leave the dialog open, the driver cancels it. Answers what
+// DoModal answered.
+INT_PTR RunDialog(CDialog& dlg, const std::function<void(HWND hDlg)>& steps);
+
+// Waits up to the timeout for pred; true when it came true.
+bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs = 10000);
+
+struct ListRow
+{
+    std::string name;
+    std::string commandLine;
+    bool operator==(const ListRow& other) const { return name == other.name && commandLine == other.commandLine; }
+};
+std::ostream& operator<<(std::ostream& os, const ListRow& row);
+
+std::vector<ListRow> ListRows(HWND hList);
+void SelectRow(HWND hList, int nRow);
+// The selected rows' indices.
+std::vector<int> SelectedRows(HWND hList);
+std::string WindowText(HWND hWnd);

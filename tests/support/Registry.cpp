@@ -1,0 +1,228 @@
+#include "Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <iomanip>
+#include <sddl.h>
+
+const char kAeDebugPath[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug";
+
+namespace
+{
+class KeyHandle
+{
+public:
+    KeyHandle(const std::string& path, REGSAM sam)
+    {
+        m_result = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, sam, &m_hKey);
+        if (m_result != ERROR_SUCCESS)
+            m_hKey = NULL;
+    }
+    ~KeyHandle()
+    {
+        if (m_hKey != NULL)
+            ::RegCloseKey(m_hKey);
+    }
+    KeyHandle(const KeyHandle&) = delete;
+    KeyHandle& operator=(const KeyHandle&) = delete;
+
+    HKEY Get() const { return m_hKey; }
+    LONG Result() const { return m_result; }
+
+private:
+    HKEY m_hKey = NULL;
+    LONG m_result;
+};
+}
+
+std::ostream& operator<<(std::ostream& os, const RegValue& value)
+{
+    os << "type " << value.type << ", " << value.data.size() << " bytes [";
+    for (size_t i = 0; i < value.data.size(); ++i)
+        os << (i ? " " : "") << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(value.data[i])
+           << std::dec;
+    return os << "]";
+}
+
+std::ostream& operator<<(std::ostream& os, const std::optional<RegValue>& value)
+{
+    if (!value)
+        return os << "(no value)";
+    return os << *value;
+}
+
+RegValue Sz(const std::string& text)
+{
+    RegValue value{ REG_SZ, std::vector<BYTE>(text.begin(), text.end()) };
+    value.data.push_back(0);
+    return value;
+}
+
+RegValue Raw(DWORD type, const std::string& bytes)
+{
+    return RegValue{ type, std::vector<BYTE>(bytes.begin(), bytes.end()) };
+}
+
+RegValue Dword(DWORD dw)
+{
+    const BYTE* p = reinterpret_cast<const BYTE*>(&dw);
+    return RegValue{ REG_DWORD, std::vector<BYTE>(p, p + sizeof dw) };
+}
+
+void TestKey::Set(const std::string& name, const RegValue& value) const
+{
+    KeyHandle key(m_path, KEY_SET_VALUE);
+    ASSERT_EQ(key.Result(), ERROR_SUCCESS) << m_path;
+    ASSERT_EQ(::RegSetValueExA(key.Get(), name.c_str(), 0, value.type, value.data.data(),
+                               static_cast<DWORD>(value.data.size())),
+              ERROR_SUCCESS)
+        << name;
+}
+
+std::optional<RegValue> TestKey::Get(const std::string& name) const
+{
+    KeyHandle key(m_path, KEY_QUERY_VALUE);
+    if (key.Get() == NULL)
+        return std::nullopt;
+    RegValue value;
+    DWORD cb = 0;
+    if (::RegQueryValueExA(key.Get(), name.c_str(), NULL, &value.type, NULL, &cb) != ERROR_SUCCESS)
+        return std::nullopt;
+    value.data.resize(cb);
+    if (::RegQueryValueExA(key.Get(), name.c_str(), NULL, &value.type, value.data.data(), &cb) != ERROR_SUCCESS)
+        return std::nullopt;
+    value.data.resize(cb);
+    return value;
+}
+
+void TestKey::Remove(const std::string& name) const
+{
+    KeyHandle key(m_path, KEY_SET_VALUE);
+    ::RegDeleteValueA(key.Get(), name.c_str());
+}
+
+void TestKey::RemoveAll() const
+{
+    for (const std::string& name : Names())
+        Remove(name);
+    Remove("");
+}
+
+std::vector<std::string> TestKey::Names() const
+{
+    std::vector<std::string> names;
+    KeyHandle key(m_path, KEY_QUERY_VALUE);
+    if (key.Get() == NULL)
+        return names;
+    for (DWORD i = 0;; ++i)
+    {
+        char szName[16384];
+        DWORD cch = sizeof szName;
+        if (::RegEnumValueA(key.Get(), i, szName, &cch, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(szName, cch);
+    }
+    return names;
+}
+
+std::vector<std::pair<std::string, RegValue>> TestKey::Values() const
+{
+    std::vector<std::pair<std::string, RegValue>> values;
+    for (const std::string& name : Names())
+        if (std::optional<RegValue> value = Get(name))
+            values.emplace_back(name, *value);
+    return values;
+}
+
+ScratchKey::ScratchKey(const std::string& name) : TestKey("SOFTWARE\\VantrelTests\\" + name)
+{
+    ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, Path().c_str());
+    HKEY hKey = NULL;
+    EXPECT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, Path().c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hKey, NULL),
+              ERROR_SUCCESS);
+    if (hKey != NULL)
+        ::RegCloseKey(hKey);
+}
+
+ScratchKey::~ScratchKey()
+{
+    ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, Path().c_str());
+}
+
+AeDebugKey::AeDebugKey() : TestKey(kAeDebugPath)
+{
+    HKEY hKey = NULL;
+    EXPECT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kAeDebugPath, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hKey, NULL),
+              ERROR_SUCCESS);
+    if (hKey != NULL)
+    {
+        DWORD cb = 0;
+        ::RegGetKeySecurity(hKey, DACL_SECURITY_INFORMATION, NULL, &cb);
+        m_savedSecurity.resize(cb);
+        if (cb == 0 || ::RegGetKeySecurity(hKey, DACL_SECURITY_INFORMATION, m_savedSecurity.data(), &cb) !=
+                           ERROR_SUCCESS)
+            m_savedSecurity.clear();
+        ::RegCloseKey(hKey);
+    }
+    m_saved = Values();
+    if (std::optional<RegValue> defaultValue = Get(""))
+        m_saved.emplace_back("", *defaultValue);
+    RemoveAll();
+}
+
+AeDebugKey::~AeDebugKey()
+{
+    HKEY hKey = NULL;
+    if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kAeDebugPath, 0, NULL, 0, KEY_READ, NULL, &hKey, NULL) == ERROR_SUCCESS)
+        ::RegCloseKey(hKey);
+    // The owner may always rewrite the access list, so a key made read-only
+    // by DenyWrite can be given back.
+    if (!m_savedSecurity.empty())
+    {
+        KeyHandle key(kAeDebugPath, WRITE_DAC);
+        EXPECT_EQ(::RegSetKeySecurity(key.Get(), DACL_SECURITY_INFORMATION, m_savedSecurity.data()), ERROR_SUCCESS);
+    }
+    RemoveAll();
+    for (const auto& [name, value] : m_saved)
+        Set(name, value);
+}
+
+namespace
+{
+void SetDacl(const std::string& path, const char* pszSddl)
+{
+    PSECURITY_DESCRIPTOR pSecurity = NULL;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorA(pszSddl, SDDL_REVISION_1, &pSecurity, NULL));
+    KeyHandle key(path, WRITE_DAC);
+    const LONG nResult = ::RegSetKeySecurity(key.Get(), DACL_SECURITY_INFORMATION, pSecurity);
+    ::LocalFree(pSecurity);
+    ASSERT_EQ(nResult, ERROR_SUCCESS) << path;
+}
+}
+
+void TestKey::DenyWrite() const
+{
+    SetDacl(m_path, "D:(A;;KR;;;WD)");
+}
+
+void TestKey::AllowAll() const
+{
+    SetDacl(m_path, "D:(A;;KA;;;WD)");
+}
+
+int OpenHandleCount()
+{
+    int nCount = 0;
+    for (ULONG_PTR nValue = 4; nValue < 0x4000; nValue += 4)
+    {
+        DWORD dwFlags;
+        if (::GetHandleInformation(reinterpret_cast<HANDLE>(nValue), &dwFlags))
+            ++nCount;
+    }
+    return nCount;
+}
+
+void AeDebugKey::Delete() const
+{
+    ASSERT_EQ(::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kAeDebugPath), ERROR_SUCCESS);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A registry value as the registry stores it: its type and its exact bytes.
+struct RegValue
+{
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+
+    bool operator==(const RegValue& other) const { return type == other.type && data == other.data; }
+    bool operator!=(const RegValue& other) const { return !(*this == other); }
+};
+std::ostream& operator<<(std::ostream& os, const RegValue& value);
+std::ostream& operator<<(std::ostream& os, const std::optional<RegValue>& value);
+
+// REG_SZ of text and its terminating zero byte, as a correct writer stores it.
+RegValue Sz(const std::string& text);
+// Any type with exactly these bytes.
+RegValue Raw(DWORD type, const std::string& bytes);
+RegValue Dword(DWORD value);
+
+// A key below HKEY_LOCAL_MACHINE, read and written with the raw registry
+// functions, independently of the code under test.
+class TestKey
+{
+public:
+    explicit TestKey(std::string path) : m_path(std::move(path)) {}
+
+    const std::string& Path() const { return m_path; }
+    void Set(const std::string& name, const RegValue& value) const;
+    // The unnamed default value is addressed with an empty name.
+    std::optional<RegValue> Get(const std::string& name) const;
+    void Remove(const std::string& name) const;
+    void RemoveAll() const;
+    // The value names in the registry's enumeration order.
+    std::vector<std::string> Names() const;
+    std::vector<std::pair<std::string, RegValue>> Values() const;
+    // Lets everybody read the key and nobody write it, as for a user without
+    // administrator rights; AllowAll gives everybody full access back.
+    void DenyWrite() const;
+    void AllowAll() const;
+
+private:
+    std::string m_path;
+};
+
+// A fresh key HKLM\SOFTWARE\VantrelTests\<name>, deleted with its subkeys when
+// the object goes.
+class ScratchKey : public TestKey
+{
+public:
+    explicit ScratchKey(const std::string& name);
+    ~ScratchKey();
+    ScratchKey(const ScratchKey&) = delete;
+    ScratchKey& operator=(const ScratchKey&) = delete;
+};
+
+// The real AeDebug key, emptied for a test and given back exactly as it was:
+// its values and its security.
+class AeDebugKey : public TestKey
+{
+public:
+    AeDebugKey();
+    ~AeDebugKey();
+    AeDebugKey(const AeDebugKey&) = delete;
+    AeDebugKey& operator=(const AeDebugKey&) = delete;
+
+    // Deletes the key itself; it comes back with its values afterwards.
+    void Delete() const;
+
+private:
+    std::vector<std::pair<std::string, RegValue>> m_saved;
+    std::vector<BYTE> m_savedSecurity;
+};
+
+extern const char kAeDebugPath[];
+
+// The number of handles this process holds open, found by asking Windows
+// about every small handle value: Wine's GetProcessHandleCount answers 0.
+int OpenHandleCount();
