@@ -69,6 +69,15 @@ RegValue Dword(DWORD dw)
     return RegValue{ REG_DWORD, std::vector<BYTE>(p, p + sizeof dw) };
 }
 
+void TestKey::Create() const
+{
+    HKEY hKey = NULL;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, m_path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hKey, NULL),
+              ERROR_SUCCESS)
+        << m_path;
+    ::RegCloseKey(hKey);
+}
+
 void TestKey::Set(const std::string& name, const RegValue& value) const
 {
     KeyHandle key(m_path, KEY_SET_VALUE);

@@ -34,6 +34,8 @@ public:
     explicit TestKey(std::string path) : m_path(std::move(path)) {}
 
     const std::string& Path() const { return m_path; }
+    // Creates the key when it is missing.
+    void Create() const;
     void Set(const std::string& name, const RegValue& value) const;
     // The unnamed default value is addressed with an empty name.
     std::optional<RegValue> Get(const std::string& name) const;
