@@ -21,14 +21,16 @@ namespace
 {
 struct FindDialog
 {
+    HWND hExcept = NULL;
     HWND hDlg = NULL;
     static BOOL CALLBACK Proc(HWND hWnd, LPARAM lParam)
     {
+        FindDialog* pFind = reinterpret_cast<FindDialog*>(lParam);
         char szClass[32] = {};
         ::GetClassNameA(hWnd, szClass, sizeof szClass);
-        if (lstrcmpA(szClass, "#32770") == 0 && ::IsWindowVisible(hWnd) && ::GetWindow(hWnd, GW_OWNER) == NULL)
+        if (hWnd != pFind->hExcept && lstrcmpA(szClass, "#32770") == 0 && ::IsWindowVisible(hWnd))
         {
-            reinterpret_cast<FindDialog*>(lParam)->hDlg = hWnd;
+            pFind->hDlg = hWnd;
             return FALSE;
         }
         return TRUE;
@@ -36,27 +38,36 @@ struct FindDialog
 };
 }
 
-INT_PTR RunDialog(CDialog& dlg, const std::function<void(HWND hDlg)>& steps)
+HWND FindThreadDialog(DWORD dwThreadId, HWND hExcept)
+{
+    FindDialog find;
+    find.hExcept = hExcept;
+    ::EnumThreadWindows(dwThreadId, &FindDialog::Proc, reinterpret_cast<LPARAM>(&find));
+    return find.hDlg;
+}
+
+INT_PTR RunModal(const std::function<INT_PTR()>& modal, const std::function<void(HWND hDlg)>& steps)
 {
     const DWORD dwUiThread = ::GetCurrentThreadId();
     std::thread driver([&] {
-        FindDialog find;
-        const bool bShown = WaitFor([&] {
-            ::EnumThreadWindows(dwUiThread, &FindDialog::Proc, reinterpret_cast<LPARAM>(&find));
-            return find.hDlg != NULL;
-        });
-        if (!bShown)
+        HWND hDlg = NULL;
+        if (!WaitFor([&] { return (hDlg = FindThreadDialog(dwUiThread)) != NULL; }))
         {
             ADD_FAILURE() << "the dialog did not become visible";
             return;
         }
-        steps(find.hDlg);
-        if (::IsWindow(find.hDlg))
-            ::PostMessageA(find.hDlg, WM_COMMAND, IDCANCEL, 0);
+        steps(hDlg);
+        if (::IsWindow(hDlg))
+            ::PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
     });
-    const INT_PTR nResult = dlg.DoModal();
+    const INT_PTR nResult = modal();
     driver.join();
     return nResult;
+}
+
+INT_PTR RunDialog(CDialog& dlg, const std::function<void(HWND hDlg)>& steps)
+{
+    return RunModal([&] { return dlg.DoModal(); }, steps);
 }
 
 std::ostream& operator<<(std::ostream& os, const ListRow& row)

@@ -12,6 +12,11 @@
 // If the steps leave the dialog open, the driver cancels it. Answers what
 // DoModal answered.
 INT_PTR RunDialog(CDialog& dlg, const std::function<void(HWND hDlg)>& steps);
+// The same for any call that runs a dialog modally on this thread.
+INT_PTR RunModal(const std::function<INT_PTR()>& modal, const std::function<void(HWND hDlg)>& steps);
+
+// The visible dialog-class windows of a thread other than hExcept.
+HWND FindThreadDialog(DWORD dwThreadId, HWND hExcept = NULL);
 
 // Waits up to the timeout for pred; true when it came true.
 bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs = 10000);
