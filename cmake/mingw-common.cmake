@@ -2,7 +2,11 @@
 # model of MinGW-w64 does not provide.
 set(CMAKE_C_COMPILER ${VANTREL_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VANTREL_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${VANTREL_TRIPLE}-windres)
+# LLVM's windres keeps a control class given as a string in CONTROL as
+# written (GNU windres stores it in capitals) and keeps the size of an ICON
+# control (GNU windres drops it).
+set(CMAKE_RC_COMPILER llvm-windres-14)
+set(CMAKE_RC_FLAGS_INIT "--target=${VANTREL_RC_TARGET} --include-dir=/usr/${VANTREL_TRIPLE}/include")
 set(CMAKE_FIND_ROOT_PATH /usr/${VANTREL_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

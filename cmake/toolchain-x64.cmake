@@ -1,4 +1,5 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(VANTREL_TRIPLE x86_64-w64-mingw32)
+set(VANTREL_RC_TARGET pe-x86-64)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -1,4 +1,5 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(VANTREL_TRIPLE i686-w64-mingw32)
+set(VANTREL_RC_TARGET pe-i386)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

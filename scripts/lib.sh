@@ -5,7 +5,7 @@ VANTREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 WINE64_LOADER=/usr/lib/wine/wine64
 
 vantrel_packages=(
-  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix cmake ninja-build
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix llvm-14 clang-14 cmake ninja-build
   wine64 wine xvfb xauth xdotool imagemagick googletest
 )
 
