@@ -1,0 +1,96 @@
+#include "framework/Afx.h"
+#include "res/resource.h"
+#include "support/DialogDriver.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A dialog on the program's own template that exposes its exchanged members.
+class CExchangeDlg : public CDialog
+{
+public:
+    CExchangeDlg() : CDialog(IDD_MAIN) {}
+
+    BOOL m_nCheck = 0;
+    CListCtrl m_list;
+    int m_nExchanges = 0;
+
+    using CDialog::UpdateData;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        ++m_nExchanges;
+        DDX_Control(pDX, IDC_DEBUGGER_LIST, m_list);
+        DDX_Check(pDX, IDC_ALLOW_SELECTION, m_nCheck);
+    }
+};
+
+TEST(DataExchangeTest, CheckBoxTakesZeroToTwoAndReplacesAnythingElseByZero)
+{
+    const struct
+    {
+        BOOL nMember;
+        BOOL nMemberAfter;
+        LRESULT nShown;
+    } cases[] = {
+        { 0, 0, BST_UNCHECKED }, { 1, 1, BST_CHECKED },  { 2, 2, BST_INDETERMINATE },
+        { 3, 0, BST_UNCHECKED }, { -1, 0, BST_UNCHECKED }, { 0x7FFFFFFF, 0, BST_UNCHECKED },
+    };
+    CExchangeDlg dlg;
+    RunDialog(dlg, [&](HWND hDlg) {
+        const HWND hCheck = ::GetDlgItem(hDlg, IDC_ALLOW_SELECTION);
+        // An auto check box shows the third state only when it is a 3-state one.
+        ::SendMessageA(hCheck, BM_SETSTYLE, BS_AUTO3STATE, FALSE);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.nMember);
+            ::SendMessageA(hCheck, BM_SETCHECK, BST_CHECKED, 0);
+            dlg.m_nCheck = c.nMember;
+            dlg.UpdateData(FALSE);
+            EXPECT_EQ(dlg.m_nCheck, c.nMemberAfter);
+            EXPECT_EQ(::SendMessageA(hCheck, BM_GETCHECK, 0, 0), c.nShown);
+
+            dlg.m_nCheck = 42;
+            dlg.UpdateData(TRUE);
+            EXPECT_EQ(dlg.m_nCheck, static_cast<BOOL>(c.nShown));
+        }
+    });
+}
+
+TEST(DataExchangeTest, ControlIsAttachedOnceAndLetGoWithItsWindow)
+{
+    CExchangeDlg dlg;
+    HWND hList = NULL;
+    RunDialog(dlg, [&](HWND hDlg) {
+        hList = ::GetDlgItem(hDlg, IDC_DEBUGGER_LIST);
+        // The framework's own exchange, during initialisation, attached it.
+        EXPECT_EQ(dlg.m_nExchanges, 1);
+        EXPECT_EQ(dlg.m_list.m_hWnd, hList);
+        const LONG_PTR procAttached = ::GetWindowLongPtrA(hList, GWLP_WNDPROC);
+        dlg.UpdateData(FALSE);
+        EXPECT_EQ(dlg.m_list.m_hWnd, hList);
+        EXPECT_EQ(::GetWindowLongPtrA(hList, GWLP_WNDPROC), procAttached) << "attached twice";
+    });
+    EXPECT_EQ(dlg.m_list.m_hWnd, static_cast<HWND>(NULL));
+    EXPECT_EQ(dlg.m_hWnd, static_cast<HWND>(NULL));
+    EXPECT_FALSE(::IsWindow(hList));
+}
+
+TEST(StringTest, LoadsTextsOfAnyLengthAndComparesAsMultibyteText)
+{
+    CString str;
+    EXPECT_TRUE(str.LoadString(IDS_AEDEBUG_KEY));
+    EXPECT_EQ(str.GetLength(), 52);
+    EXPECT_TRUE(str.LoadString(IDS_HELP_MAIN));
+    EXPECT_GT(str.GetLength(), 255) << "a long text must not be cut at the first buffer size";
+    EXPECT_EQ(static_cast<int>(strlen(str)), str.GetLength());
+    EXPECT_FALSE(str.LoadString(9999));
+    EXPECT_TRUE(str.IsEmpty());
+
+    str = "Winedbg --Auto";
+    EXPECT_EQ(str.CompareNoCase("winedbg --auto"), 0);
+    EXPECT_NE(str.CompareNoCase("winedbg --auto "), 0);
+}
+}
