@@ -17,14 +17,6 @@ const char kWinedbg[] = "winedbg --auto %ld %ld";
 const char kAlpha[] = "C:\\tools\\alpha.exe -p %ld -e %ld";
 const char kBeta[] = "C:\\tools\\beta.exe -p %ld -e %ld";
 
-Values Snapshot(const TestKey& key)
-{
-    Values values;
-    for (const auto& [name, value] : key.Values())
-        values[name] = value;
-    return values;
-}
-
 HWND List(HWND hDlg)
 {
     return ::GetDlgItem(hDlg, IDC_DEBUGGER_LIST);
@@ -115,7 +107,7 @@ TEST_F(DebuggerSettingsTest, TypicalUseSwapsInThePreviousDebugger)
         SelectByName(hDlg, "Previous debugger");
         PressSet(hDlg);
 
-        EXPECT_EQ(Snapshot(m_key), (Values{ { "Auto", Sz("0") },
+        EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("0") },
                                             { "Debugger", Sz(kBeta) },
                                             { "Previous debugger", Sz(kAlpha) },
                                             { "Zed", Sz(kWinedbg) },
@@ -218,7 +210,7 @@ TEST_F(DebuggerSettingsTest, SetWritesAutoAndChangesDebuggerOnlyForANewCommandLi
             SetChecked(hDlg, c.bCheck);
             PressSet(hDlg);
 
-            EXPECT_EQ(Snapshot(m_key), c.expected);
+            EXPECT_EQ(m_key.ValueMap(), c.expected);
             EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
             if (c.bRebuilt)
             {
@@ -244,14 +236,14 @@ TEST_F(DebuggerSettingsTest, SecondSetAfterARebuildWritesAutoOnly)
     Run([&](HWND hDlg) {
         SelectByName(hDlg, "Alpha");
         PressSet(hDlg);
-        const Values afterFirst = Snapshot(m_key);
+        const Values afterFirst = m_key.ValueMap();
         ASSERT_EQ(afterFirst.at("Debugger"), Sz(kAlpha));
 
         SetChecked(hDlg, true);
         PressSet(hDlg);
         Values expected = afterFirst;
         expected["Auto"] = Sz("0");
-        EXPECT_EQ(Snapshot(m_key), expected);
+        EXPECT_EQ(m_key.ValueMap(), expected);
     });
 }
 
@@ -262,7 +254,7 @@ TEST_F(DebuggerSettingsTest, WithoutDebuggerTheEmptyCommandLineBecomesPrevious)
         EXPECT_FALSE(IsChecked(hDlg));
         SelectByName(hDlg, "Alpha");
         PressSet(hDlg);
-        EXPECT_EQ(Snapshot(m_key), (Values{ { "Auto", Sz("1") },
+        EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("1") },
                                             { "Alpha", Sz(kAlpha) },
                                             { "Debugger", Sz(kAlpha) },
                                             { "Previous debugger", Sz("") } }));
@@ -298,7 +290,7 @@ TEST_F(DebuggerSettingsTest, KeyThatCannotBeOpenedShowsNothingAndSetWritesNothin
         m_key.Set("Auto", Sz("0"));
         m_key.Set("Debugger", Sz(kWinedbg));
         m_key.Set("Alpha", Sz(kAlpha));
-        const Values before = c.bDelete ? Values{} : Snapshot(m_key);
+        const Values before = c.bDelete ? Values{} : m_key.ValueMap();
         if (c.bDelete)
             m_key.Delete();
         else
@@ -311,7 +303,7 @@ TEST_F(DebuggerSettingsTest, KeyThatCannotBeOpenedShowsNothingAndSetWritesNothin
             PressSet(hDlg);
         });
         // A missing key stays missing: nothing creates it.
-        EXPECT_EQ(Snapshot(m_key), before);
+        EXPECT_EQ(m_key.ValueMap(), before);
         if (c.bDelete)
             m_key.Create();
         else
@@ -351,7 +343,7 @@ TEST_F(DebuggerSettingsTest, ValuesThatAreNotWholeTextAreMarkedAndNeverWritten)
     m_key.Set("f 260 without zero", Raw(REG_SZ, std::string(260, 'F')));
     m_key.Set("g 259", Sz(std::string(259, 'G')));
     m_key.Set("Debugger", Sz(kWinedbg));
-    const Values before = Snapshot(m_key);
+    const Values before = m_key.ValueMap();
 
     Run([&](HWND hDlg) {
         EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key, { { "b without zero", "short" },
@@ -366,7 +358,7 @@ TEST_F(DebuggerSettingsTest, ValuesThatAreNotWholeTextAreMarkedAndNeverWritten)
             PressSet(hDlg);
             Values expected = before;
             expected["Auto"] = Sz("1");
-            EXPECT_EQ(Snapshot(m_key), expected);
+            EXPECT_EQ(m_key.ValueMap(), expected);
         }
         // A command line of 259 characters is whole, and is written whole.
         SelectByName(hDlg, "g 259");
@@ -391,7 +383,7 @@ TEST_F(DebuggerSettingsTest, DebuggerThatCannotBeReadIsNeverOverwritten)
             SelectByName(hDlg, "Alpha");
             PressSet(hDlg);
         });
-        EXPECT_EQ(Snapshot(m_key), (Values{ { "Auto", Sz("1") },
+        EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("1") },
                                             { "Debugger", debugger },
                                             { "Previous debugger", Sz(kBeta) },
                                             { "Alpha", Sz(kAlpha) } }));

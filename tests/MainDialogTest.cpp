@@ -50,14 +50,6 @@ void Settle(HWND hDlg)
     ::SendMessageA(hDlg, WM_NULL, 0, 0);
 }
 
-std::map<std::string, RegValue> Snapshot(const TestKey& key)
-{
-    std::map<std::string, RegValue> values;
-    for (const auto& [name, value] : key.Values())
-        values[name] = value;
-    return values;
-}
-
 class MainDialogTest : public ::testing::Test
 {
 protected:
@@ -225,7 +217,7 @@ TEST_F(MainDialogTest, EnterAppliesTheSelectionUnlessQuitHasTheFocus)
         SCOPED_TRACE(c.nFocus);
         m_key.RemoveAll();
         SetUp();
-        const auto before = Snapshot(m_key);
+        const auto before = m_key.ValueMap();
         const INT_PTR nResult = Run([&](HWND hDlg) {
             const HWND hList = Item(hDlg, IDC_DEBUGGER_LIST);
             SelectRow(hList, 0); // "Alpha": Wine lists names in order
@@ -246,7 +238,7 @@ TEST_F(MainDialogTest, EnterAppliesTheSelectionUnlessQuitHasTheFocus)
         if (!c.bApplies)
         {
             EXPECT_EQ(nResult, IDCANCEL);
-            EXPECT_EQ(Snapshot(m_key), before);
+            EXPECT_EQ(m_key.ValueMap(), before);
         }
     }
 }
@@ -271,7 +263,7 @@ TEST_F(MainDialogTest, EveryWayOutCancelsAndWritesNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const auto before = Snapshot(m_key);
+        const auto before = m_key.ValueMap();
         const INT_PTR nResult = Run([&](HWND hDlg) {
             ::SendMessageA(Item(hDlg, IDC_ALLOW_SELECTION), BM_CLICK, 0, 0);
             SelectRow(Item(hDlg, IDC_DEBUGGER_LIST), 0);
@@ -279,13 +271,13 @@ TEST_F(MainDialogTest, EveryWayOutCancelsAndWritesNothing)
             EXPECT_TRUE(WaitFor([&] { return !::IsWindow(hDlg); }, 3000)) << "the dialog did not end";
         });
         EXPECT_EQ(nResult, IDCANCEL);
-        EXPECT_EQ(Snapshot(m_key), before);
+        EXPECT_EQ(m_key.ValueMap(), before);
     }
 }
 
 TEST_F(MainDialogTest, ClicksOnRowsAndHeaderOnlySelect)
 {
-    const auto before = Snapshot(m_key);
+    const auto before = m_key.ValueMap();
     Run([&](HWND hDlg) {
         const HWND hList = Item(hDlg, IDC_DEBUGGER_LIST);
         const std::vector<ListRow> rows = ListRows(hList);
@@ -315,7 +307,7 @@ TEST_F(MainDialogTest, ClicksOnRowsAndHeaderOnlySelect)
         EXPECT_EQ(SelectedRows(hList), std::vector<int>{ 1 });
         EXPECT_TRUE(::IsWindowVisible(hDlg));
     });
-    EXPECT_EQ(Snapshot(m_key), before);
+    EXPECT_EQ(m_key.ValueMap(), before);
 }
 
 // Watches the minimised dialog's painting: the client size it is told, and

@@ -143,6 +143,14 @@ std::vector<std::pair<std::string, RegValue>> TestKey::Values() const
     return values;
 }
 
+std::map<std::string, RegValue> TestKey::ValueMap() const
+{
+    std::map<std::string, RegValue> values;
+    for (const auto& [name, value] : Values())
+        values[name] = value;
+    return values;
+}
+
 ScratchKey::ScratchKey(const std::string& name) : TestKey("SOFTWARE\\VantrelTests\\" + name)
 {
     ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, Path().c_str());

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -44,6 +45,8 @@ public:
     // The value names in the registry's enumeration order.
     std::vector<std::string> Names() const;
     std::vector<std::pair<std::string, RegValue>> Values() const;
+    // The same by name, for comparing a whole key with what it must hold.
+    std::map<std::string, RegValue> ValueMap() const;
     // Lets everybody read the key and nobody write it, as for a user without
     // administrator rights; AllowAll gives everybody full access back.
     void DenyWrite() const;
