@@ -41,3 +41,18 @@ vantrel_prefix() {
     wineserver -w
   fi
 }
+
+# vantrel_start_wine: keeps the current prefix's server running and starts
+# Wine's own processes now, with nothing inherited: started from a test, they
+# would hold its output pipe open, and ctest would wait for them.
+vantrel_start_wine() {
+  wineserver -p
+  # Windows left to the X server rather than to a window manager: there is
+  # none on the virtual display, and destroying a managed window waits a
+  # second or two for one to answer.
+  local _
+  for _ in 1 2 3; do
+    "$WINE64_LOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 && break
+  done
+  "$WINE64_LOADER" cmd /c exit </dev/null >/dev/null 2>&1
+}

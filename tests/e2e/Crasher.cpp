@@ -8,9 +8,9 @@ int main()
     std::printf("pid: %lu\n", GetCurrentProcessId());
     std::fflush(stdout);
 
-    // Through a volatile pointer the compiler cannot see the null and emit a
-    // trap instruction instead: the write itself must fault.
-    int* volatile pTarget = NULL;
+    // Both volatile: the compiler must neither know the address is null (and
+    // emit a trap instruction) nor drop the write as unused.
+    volatile int* volatile pTarget = NULL;
     *pTarget = 1;
     return 0;
 }
