@@ -60,7 +60,7 @@ BOOL CRegistryKey::OpenSubKey(LPCSTR pszSubKey)
 
 BOOL CRegistryKey::Reopen()
 {
-    if (m_hKey == NULL || m_pszSubKey == NULL)
+    if (m_hKey == NULL)
         return FALSE;
     HKEY hNew = NULL;
     if (RegOpenKeyExA(m_hKey, m_pszSubKey, 0, KEY_ALL_ACCESS, &hNew) != ERROR_SUCCESS)

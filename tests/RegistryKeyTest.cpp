@@ -1,9 +1,11 @@
 #include "registry/RegistryKey.h"
+#include "support/ImportHook.h"
 #include "support/Registry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace
@@ -331,5 +333,56 @@ TEST_F(RegistryKeyTest, KeyWithoutWriteAccessCannotBeOpened)
     }
     EXPECT_EQ(readOnly.Get("Debugger"), Sz("kept"));
     readOnly.AllowAll();
+}
+
+// Makes the next text copy of the key object fail, as when memory runs out.
+struct FailingMalloc
+{
+    static bool s_bFail;
+    static ImportHook* s_pHook;
+    static void* __cdecl Malloc(size_t cb)
+    {
+        if (s_bFail)
+        {
+            s_bFail = false;
+            return NULL;
+        }
+        return reinterpret_cast<void*(__cdecl*)(size_t)>(s_pHook->Original())(cb);
+    }
+};
+bool FailingMalloc::s_bFail = false;
+ImportHook* FailingMalloc::s_pHook = NULL;
+
+TEST_F(RegistryKeyTest, FailedCopiesNeverAddressAnotherValueOrKey)
+{
+    ImportHook hook("msvcrt.dll", "malloc", reinterpret_cast<void*>(&FailingMalloc::Malloc));
+    ASSERT_TRUE(hook.Installed());
+    FailingMalloc::s_pHook = &hook;
+    m_scratch.Set("", Sz("default"));
+    m_scratch.Set("named", Sz("named"));
+
+    CRegistryKey key;
+    Open(key);
+    key.SetValueName("named");
+    FailingMalloc::s_bFail = true;
+    key.SetValueName("other");
+    ASSERT_FALSE(FailingMalloc::s_bFail) << "the copy did not go through malloc";
+
+    // Neither the old name nor the unnamed default value may stand in.
+    char buffer[kCapacity];
+    EXPECT_EQ(key.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), -1);
+    EXPECT_FALSE(key.WriteString("written"));
+    EXPECT_EQ(m_scratch.ValueMap(), (std::map<std::string, RegValue>{ { "", Sz("default") }, { "named", Sz("named") } }));
+
+    key.SetValueName("named");
+    EXPECT_EQ(key.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), 6);
+
+    // A path that cannot be copied is a key that cannot be opened.
+    CRegistryKey other;
+    other.SetRoot(HKEY_LOCAL_MACHINE);
+    FailingMalloc::s_bFail = true;
+    EXPECT_FALSE(other.OpenSubKey(m_scratch.Path().c_str()));
+    other.SetValueName("named");
+    EXPECT_EQ(other.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), -1) << "a key was opened after all";
 }
 }
