@@ -7,7 +7,8 @@
 // those read, never bytes from an earlier read or beyond cbBuffer.
 //
 // Answers -1 when the value cannot be read whole as text (the read failed,
-// the type is neither REG_SZ nor REG_EXPAND_SZ, or the data fill the buffer
-// without a zero byte), 0 for empty data, otherwise the number of bytes read.
+// the type is neither REG_SZ nor REG_EXPAND_SZ, the text has characters that
+// the ANSI code page lacks, or the data fill the buffer without a zero byte),
+// 0 for empty data, otherwise the number of bytes read.
 // After -1 the buffer holds the empty text.
 LONG ReadValueText(CRegistryKey& key, LPSTR pBuffer, DWORD cbBuffer);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -116,6 +117,31 @@ BOOL CRegistryKey::WriteString(LPCSTR pszText)
 {
     m_dwType = REG_SZ;
     return SetValue(reinterpret_cast<const BYTE*>(pszText), static_cast<DWORD>(strlen(pszText) + 1));
+}
+
+BOOL CRegistryKey::IsAnsiExact()
+{
+    if (m_hKey == NULL || m_bValueNameLost)
+        return FALSE;
+    const LPCSTR pszName = m_pszValueName != NULL ? m_pszValueName : "";
+    const int cchName = MultiByteToWideChar(CP_ACP, 0, pszName, -1, NULL, 0);
+    std::vector<WCHAR> name(static_cast<size_t>(cchName > 0 ? cchName : 1));
+    MultiByteToWideChar(CP_ACP, 0, pszName, -1, name.data(), cchName);
+
+    DWORD dwType = 0;
+    DWORD cb = 0;
+    if (RegQueryValueExW(m_hKey, name.data(), NULL, &dwType, NULL, &cb) != ERROR_SUCCESS)
+        return FALSE;
+    std::vector<WCHAR> text(cb / sizeof(WCHAR) + 1);
+    if (RegQueryValueExW(m_hKey, name.data(), NULL, &dwType, reinterpret_cast<LPBYTE>(text.data()), &cb) !=
+        ERROR_SUCCESS)
+        return FALSE;
+    const int cchText = static_cast<int>(cb / sizeof(WCHAR));
+    if (cchText == 0)
+        return TRUE;
+    BOOL bUsedDefault = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), cchText, NULL, 0, NULL, &bUsedDefault);
+    return !bUsedDefault;
 }
 
 void CRegistryKey::Close()

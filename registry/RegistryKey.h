@@ -33,6 +33,12 @@ public:
     // write uses.
     DWORD GetType() const { return m_dwType; }
 
+    // TRUE when the text of the named value is exactly representable in the
+    // ANSI code page. The registry keeps text in Unicode: a character that
+    // the code page lacks comes back from the ANSI functions as '?', and
+    // writing that back would store a different text.
+    BOOL IsAnsiExact();
+
 private:
     static BOOL ReplaceText(LPSTR& pszField, LPCSTR pszText);
 

@@ -390,6 +390,28 @@ TEST_F(DebuggerSettingsTest, DebuggerThatCannotBeReadIsNeverOverwritten)
     }
 }
 
+TEST_F(DebuggerSettingsTest, TextTheCodePageCannotHoldIsMarkedAndNeverWritten)
+{
+    // Read through the ANSI functions these would come back with '?' for
+    // each Cyrillic letter, and writing that back would lose the path.
+    const std::wstring cyrillicPath = L"C:\\\u041e\u0442\u043b\u0430\u0434\u0447\u0438\u043a\\dbg.exe -p %ld";
+    m_key.SetWide(L"Debugger", cyrillicPath);
+    m_key.SetWide(L"Other", cyrillicPath + L" -e %ld");
+    m_key.Set("Alpha", Sz(kAlpha));
+    Run([&](HWND hDlg) {
+        EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key, { { "Debugger", UnreadableMarker() },
+                                                              { "Other", UnreadableMarker() } }));
+        for (const char* name : { "Other", "Alpha" })
+        {
+            SCOPED_TRACE(name);
+            SelectByName(hDlg, name);
+            PressSet(hDlg);
+            EXPECT_EQ(m_key.GetWide(L"Debugger"), cyrillicPath);
+            EXPECT_EQ(m_key.Names(), (std::vector<std::string>{ "Alpha", "Auto", "Debugger", "Other" }));
+        }
+    });
+}
+
 TEST_F(DebuggerSettingsTest, CommandLinesCompareAsMultibyteTextWithoutCase)
 {
     // In code page 932, 0x83 leads a double-byte character: 0x83 0x61 and

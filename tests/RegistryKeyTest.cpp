@@ -311,6 +311,35 @@ TEST_F(RegistryKeyTest, WithoutAValueNameReadsAndWritesAddressTheDefaultValue)
     EXPECT_EQ(m_scratch.Names(), std::vector<std::string>{ "" });
 }
 
+TEST_F(RegistryKeyTest, TellsWhetherTextSurvivesTheAnsiCodePage)
+{
+    m_scratch.Set("ascii", Sz("winedbg --auto %ld %ld"));
+    m_scratch.SetWide(L"latin", L"C:\\D\u00e9bogueur\\dbg.exe");
+    m_scratch.SetWide(L"cyrillic", L"C:\\\u041e\u0442\u043b\u0430\u0434\u0447\u0438\u043a\\dbg.exe");
+    m_scratch.SetWide(L"", L"\u4e2d");
+    m_scratch.Set("empty", Raw(REG_SZ, ""));
+    const struct
+    {
+        const char* name; // NULL: no name set, the default value
+        BOOL bExact;
+    } cases[] = {
+        { "ascii", TRUE }, { "latin", TRUE }, { "cyrillic", FALSE }, { "empty", TRUE }, { "missing", FALSE },
+        { NULL, FALSE },
+    };
+    ASSERT_EQ(::GetACP(), 1252u) << "the cases assume Wine's Western code page";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name != NULL ? c.name : "(default)");
+        CRegistryKey key;
+        Open(key);
+        if (c.name != NULL)
+            key.SetValueName(c.name);
+        EXPECT_EQ(key.IsAnsiExact(), c.bExact);
+    }
+    CRegistryKey empty;
+    EXPECT_FALSE(empty.IsAnsiExact());
+}
+
 TEST_F(RegistryKeyTest, KeyWithoutWriteAccessCannotBeOpened)
 {
     const std::string path = m_scratch.Path() + "\\ReadOnly";

@@ -88,6 +88,25 @@ void TestKey::Set(const std::string& name, const RegValue& value) const
         << name;
 }
 
+void TestKey::SetWide(const std::wstring& name, const std::wstring& text) const
+{
+    KeyHandle key(m_path, KEY_SET_VALUE);
+    ASSERT_EQ(::RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                               static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR))),
+              ERROR_SUCCESS);
+}
+
+std::optional<std::wstring> TestKey::GetWide(const std::wstring& name) const
+{
+    KeyHandle key(m_path, KEY_QUERY_VALUE);
+    WCHAR szText[1024] = {};
+    DWORD cb = sizeof szText - sizeof(WCHAR);
+    if (key.Get() == NULL ||
+        ::RegQueryValueExW(key.Get(), name.c_str(), NULL, NULL, reinterpret_cast<LPBYTE>(szText), &cb) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(szText);
+}
+
 std::optional<RegValue> TestKey::Get(const std::string& name) const
 {
     KeyHandle key(m_path, KEY_QUERY_VALUE);

@@ -38,6 +38,9 @@ public:
     // Creates the key when it is missing.
     void Create() const;
     void Set(const std::string& name, const RegValue& value) const;
+    // REG_SZ through the Unicode functions, for text the ANSI code page lacks.
+    void SetWide(const std::wstring& name, const std::wstring& text) const;
+    std::optional<std::wstring> GetWide(const std::wstring& name) const;
     // The unnamed default value is addressed with an empty name.
     std::optional<RegValue> Get(const std::string& name) const;
     void Remove(const std::string& name) const;
