@@ -20,7 +20,7 @@ INT_PTR CDialog::DoModal()
     ::InitCommonControls();
 
     const HINSTANCE hInst = AfxGetResourceHandle();
-    const HRSRC hRes = ::FindResourceA(hInst, MAKEINTRESOURCEA(m_nIDTemplate), MAKEINTRESOURCEA(5));
+    const HRSRC hRes = ::FindResourceA(hInst, MAKEINTRESOURCEA(m_nIDTemplate), RT_DIALOG);
     const HGLOBAL hGlobal = hRes != NULL ? ::LoadResource(hInst, hRes) : NULL;
     m_pTemplate = hGlobal != NULL ? static_cast<const BYTE*>(::LockResource(hGlobal)) : NULL;
     if (m_pTemplate == NULL)
