@@ -10,7 +10,7 @@ END_MESSAGE_MAP()
 CAeDebugDlg::CAeDebugDlg(CWnd* pParent)
     : CDialog(IDD_MAIN, pParent), m_bAllowSelection(FALSE),
       m_hIcon(::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME))),
-      m_bCurrentDebuggerUnreadable(FALSE)
+      m_bCurrentDebuggerKnown(FALSE)
 {
 }
 
@@ -35,21 +35,12 @@ BOOL CAeDebugDlg::OnInitDialog()
 
 void CAeDebugDlg::InitListColumns()
 {
+    // A title that cannot be loaded leaves its column untitled.
     CString strTitle;
-    LVCOLUMNA column = {};
-    column.mask = LVCF_WIDTH | LVCF_TEXT;
-
     strTitle.LoadString(IDS_COLUMN_DEBUGGER);
-    column.cx = 140;
-    column.pszText = strTitle.GetBuffer(0);
-    column.cchTextMax = strTitle.GetLength() + 1;
-    m_listDebuggers.InsertColumn(0, &column);
-
+    m_listDebuggers.InsertColumn(0, strTitle, 140);
     strTitle.LoadString(IDS_COLUMN_COMMAND_LINE);
-    column.cx = 300;
-    column.pszText = strTitle.GetBuffer(0);
-    column.cchTextMax = strTitle.GetLength() + 1;
-    m_listDebuggers.InsertColumn(1, &column);
+    m_listDebuggers.InsertColumn(1, strTitle, 300);
 
     m_listDebuggers.SetExtendedStyle(LVS_EX_FULLROWSELECT);
 }

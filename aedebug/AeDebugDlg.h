@@ -2,6 +2,8 @@
 
 #include "framework/Afx.h"
 
+class CRegistryKey;
+
 // The main dialog: the registered debuggers of the AeDebug key, "Auto" as a
 // check box, and "&Set" to make the selected command line the active one.
 class CAeDebugDlg : public CDialog
@@ -16,6 +18,7 @@ protected:
 
     void InitListColumns();
     void RefreshDebuggerList();
+    BOOL OpenAeDebugKey(CRegistryKey& key) const;
 
     void OnPaint();
     HCURSOR OnQueryDragIcon();
@@ -28,7 +31,10 @@ private:
     CListCtrl m_listDebuggers;
     BOOL m_bAllowSelection;
     HICON m_hIcon;
-    // Set when the last listing that found "Debugger" could not read it whole
-    // as text; "&Set" then leaves "Debugger" and "Previous debugger" alone.
-    BOOL m_bCurrentDebuggerUnreadable;
+    // Whether the last listing learnt what "Debugger" holds; an empty
+    // m_strCurrentDebugger then means that the key holds no active command
+    // line. FALSE when the listing could not read "Debugger" whole, did not
+    // reach it, had no memory for it, or has not run: "&Set" then leaves
+    // "Debugger" and "Previous debugger" alone.
+    BOOL m_bCurrentDebuggerKnown;
 };

@@ -14,60 +14,61 @@ const int kTextBufferSize = 260;
 
 // Marks, in a row's item data, a command line that could not be read whole as text.
 const LPARAM kRowUnreadable = 1;
-
-bool IsSameText(LPCSTR pszA, LPCSTR pszB)
-{
-    return CString(pszA).CompareNoCase(pszB) == 0;
 }
+
+BOOL CAeDebugDlg::OpenAeDebugKey(CRegistryKey& key) const
+{
+    key.SetRoot(HKEY_LOCAL_MACHINE);
+    // An empty path would open HKEY_LOCAL_MACHINE itself.
+    return !m_strKeyPath.IsEmpty() && key.OpenSubKey(m_strKeyPath);
 }
 
 void CAeDebugDlg::RefreshDebuggerList()
 {
+    // Each name is needed: an empty one would address the key's unnamed value.
     CString strHotKey;
     CString strAuto;
     CString strDebugger;
     CString strUnreadable;
-    strHotKey.LoadString(IDS_VALUE_HOTKEY);
-    strAuto.LoadString(IDS_VALUE_AUTO);
-    strDebugger.LoadString(IDS_VALUE_DEBUGGER);
-    strUnreadable.LoadString(IDS_UNREADABLE_VALUE);
+    if (!strHotKey.LoadString(IDS_VALUE_HOTKEY) || !strAuto.LoadString(IDS_VALUE_AUTO) ||
+        !strDebugger.LoadString(IDS_VALUE_DEBUGGER) || !strUnreadable.LoadString(IDS_UNREADABLE_VALUE))
+        return;
 
     CRegistryKey key;
-    key.SetRoot(HKEY_LOCAL_MACHINE);
     char szData[kTextBufferSize] = {};
-    if (!key.OpenSubKey(m_strKeyPath))
+    if (!OpenAeDebugKey(key))
         return;
 
     m_listDebuggers.DeleteAllItems();
 
+    BOOL bDebuggerListed = FALSE;
     char szName[kTextBufferSize];
     int nRows = 0;
     for (LONG nIndex = 0; key.EnumValueName(nIndex, szName, kTextBufferSize); ++nIndex)
     {
-        if (szName[0] == '\0' || IsSameText(szName, strHotKey) || IsSameText(szName, strAuto))
+        if (szName[0] == '\0' || strHotKey.CompareNoCase(szName) == 0 || strAuto.CompareNoCase(szName) == 0)
             continue;
 
         key.SetValueName(szName);
         const bool bReadable = ReadValueText(key, szData, kTextBufferSize) >= 0;
+        m_listDebuggers.InsertItem(nRows, szName, bReadable ? 0 : kRowUnreadable);
+        m_listDebuggers.SetItemText(nRows, 1, bReadable ? szData : static_cast<LPCSTR>(strUnreadable));
 
-        LVITEMA item = {};
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = nRows;
-        item.pszText = szName;
-        item.lParam = bReadable ? 0 : kRowUnreadable;
-        m_listDebuggers.InsertItem(&item);
-
-        item.mask = LVIF_TEXT;
-        item.iSubItem = 1;
-        item.pszText = bReadable ? szData : strUnreadable.GetBuffer(0);
-        m_listDebuggers.SetItem(&item);
-
-        if (IsSameText(szName, strDebugger))
+        if (strDebugger.CompareNoCase(szName) == 0)
         {
-            m_strCurrentDebugger = bReadable ? szData : "";
-            m_bCurrentDebuggerUnreadable = !bReadable;
+            bDebuggerListed = TRUE;
+            m_bCurrentDebuggerKnown = bReadable && m_strCurrentDebugger.SetString(szData);
         }
         ++nRows;
+    }
+
+    if (!bDebuggerListed)
+    {
+        // The enumeration also ends at a name too long for its buffer, so a
+        // "Debugger" that it did not reach may be there all the same: only a
+        // key without one has no active command line.
+        key.SetValueName(strDebugger);
+        m_bCurrentDebuggerKnown = key.QueryValue(NULL, 0) < 0 && m_strCurrentDebugger.SetString("");
     }
 
     key.SetValueName(strAuto);
@@ -83,15 +84,13 @@ void CAeDebugDlg::OnOK()
     CString strAuto;
     CString strPrevious;
     CString strDebugger;
-    strAuto.LoadString(IDS_VALUE_AUTO);
-    strPrevious.LoadString(IDS_VALUE_PREVIOUS);
-    strDebugger.LoadString(IDS_VALUE_DEBUGGER);
+    const BOOL bNames = strAuto.LoadString(IDS_VALUE_AUTO) && strPrevious.LoadString(IDS_VALUE_PREVIOUS) &&
+                        strDebugger.LoadString(IDS_VALUE_DEBUGGER);
 
     UpdateData(TRUE);
 
     CRegistryKey key;
-    key.SetRoot(HKEY_LOCAL_MACHINE);
-    if (!key.OpenSubKey(m_strKeyPath))
+    if (!bNames || !OpenAeDebugKey(key))
         return;
 
     key.SetValueName(strAuto);
@@ -101,20 +100,29 @@ void CAeDebugDlg::OnOK()
     if (nSelected < 0)
         return;
 
-    // A command line the listing could not read whole, in the row or in
-    // "Debugger" itself, is never written and never overwritten.
-    if (m_listDebuggers.GetItemData(nSelected) == kRowUnreadable || m_bCurrentDebuggerUnreadable)
+    // A command line that the listing could not read whole is never written,
+    // and an active one that it does not know is never overwritten.
+    if (m_listDebuggers.GetItemData(nSelected) == kRowUnreadable || !m_bCurrentDebuggerKnown)
         return;
 
     char szSelected[kTextBufferSize];
     m_listDebuggers.GetItemText(nSelected, 1, szSelected, kTextBufferSize);
-    if (IsSameText(szSelected, m_strCurrentDebugger))
+    if (m_strCurrentDebugger.CompareNoCase(szSelected) == 0)
         return;
 
-    key.SetValueName(strPrevious);
-    key.WriteString(m_strCurrentDebugger);
+    // The active command line is replaced only once it is safe in "Previous
+    // debugger". With none active there is nothing to save, and the previous
+    // one stays.
+    if (!m_strCurrentDebugger.IsEmpty())
+    {
+        key.SetValueName(strPrevious);
+        if (!key.WriteString(m_strCurrentDebugger))
+            return;
+    }
     key.SetValueName(strDebugger);
-    key.WriteString(szSelected);
+    // Until the list is read again, the key holds what was just written.
+    if (key.WriteString(szSelected))
+        m_bCurrentDebuggerKnown = m_strCurrentDebugger.SetString(szSelected);
 
     key.Close();
     RefreshDebuggerList();

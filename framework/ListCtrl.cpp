@@ -1,5 +1,39 @@
 #include "ListCtrl.h"
 
+// The list view only reads the text of a column or item that it is given;
+// the structures' text members are not const because the same structures
+// also carry text back.
+int CListCtrl::InsertColumn(int nCol, LPCSTR pszHeading, int nWidth) const
+{
+    LVCOLUMNA column = {};
+    column.mask = LVCF_WIDTH | LVCF_TEXT;
+    column.cx = nWidth;
+    column.pszText = const_cast<LPSTR>(pszHeading);
+    column.cchTextMax = lstrlenA(pszHeading) + 1;
+    return static_cast<int>(
+        SendMessage(LVM_INSERTCOLUMNA, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(&column)));
+}
+
+int CListCtrl::InsertItem(int nItem, LPCSTR pszItem, LPARAM lParam) const
+{
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = nItem;
+    item.pszText = const_cast<LPSTR>(pszItem);
+    item.lParam = lParam;
+    return static_cast<int>(SendMessage(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCSTR pszText) const
+{
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT;
+    item.iItem = nItem;
+    item.iSubItem = nSubItem;
+    item.pszText = const_cast<LPSTR>(pszText);
+    return static_cast<BOOL>(SendMessage(LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
 int CListCtrl::GetItemText(int nItem, int nSubItem, LPSTR pszText, int nLen) const
 {
     if (nLen <= 0)

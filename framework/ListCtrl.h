@@ -8,22 +8,14 @@
 class CListCtrl : public CWnd
 {
 public:
-    int InsertColumn(int nCol, const LVCOLUMNA* pColumn) const
-    {
-        return static_cast<int>(SendMessage(LVM_INSERTCOLUMNA, static_cast<WPARAM>(nCol),
-                                            reinterpret_cast<LPARAM>(pColumn)));
-    }
+    int InsertColumn(int nCol, LPCSTR pszHeading, int nWidth) const;
     // Replaces the extended style with exactly dwExStyle.
     void SetExtendedStyle(DWORD dwExStyle) const { SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, dwExStyle); }
     BOOL DeleteAllItems() const { return static_cast<BOOL>(SendMessage(LVM_DELETEALLITEMS)); }
-    int InsertItem(const LVITEMA* pItem) const
-    {
-        return static_cast<int>(SendMessage(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(pItem)));
-    }
-    BOOL SetItem(const LVITEMA* pItem) const
-    {
-        return static_cast<BOOL>(SendMessage(LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(pItem)));
-    }
+    // Adds a row at nItem with its first column and item data; answers its
+    // index, or -1.
+    int InsertItem(int nItem, LPCSTR pszItem, LPARAM lParam) const;
+    BOOL SetItemText(int nItem, int nSubItem, LPCSTR pszText) const;
     int GetNextItem(int nItem, int nFlags) const
     {
         return static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), MAKELPARAM(nFlags, 0)));

@@ -2,41 +2,84 @@
 
 #include "WinApp.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mbstring.h>
 
+CString::~CString()
+{
+    free(m_pszData);
+}
+
+void CString::Empty()
+{
+    free(m_pszData);
+    m_pszData = NULL;
+    m_nLength = 0;
+}
+
+BOOL CString::SetString(LPCSTR psz)
+{
+    if (*psz == '\0')
+    {
+        Empty();
+        return TRUE;
+    }
+    const size_t cb = strlen(psz) + 1;
+    LPSTR pszCopy = static_cast<LPSTR>(malloc(cb));
+    if (pszCopy != NULL)
+        memcpy(pszCopy, psz, cb);
+    Empty();
+    if (pszCopy == NULL)
+        return FALSE;
+    m_pszData = pszCopy;
+    m_nLength = static_cast<int>(cb - 1);
+    return TRUE;
+}
+
 BOOL CString::LoadString(UINT nID)
 {
+    Empty();
     // LoadStringA truncates silently, so grow until the text fits with room
     // to spare. A string table entry holds at most 65535 characters.
     for (int cch = 256; cch <= 65536; cch *= 2)
     {
-        m_str.assign(static_cast<size_t>(cch), '\0');
-        const int nLen = ::LoadStringA(AfxGetResourceHandle(), nID, &m_str[0], cch);
+        LPSTR pszBuffer = static_cast<LPSTR>(malloc(static_cast<size_t>(cch)));
+        if (pszBuffer == NULL)
+            return FALSE;
+        const int nLen = ::LoadStringA(AfxGetResourceHandle(), nID, pszBuffer, cch);
         if (nLen < cch - 1)
         {
-            m_str.resize(static_cast<size_t>(nLen > 0 ? nLen : 0));
-            return nLen > 0;
+            if (nLen <= 0)
+            {
+                free(pszBuffer);
+                return FALSE;
+            }
+            m_pszData = pszBuffer;
+            m_nLength = nLen;
+            return TRUE;
         }
+        free(pszBuffer);
     }
-    m_str.clear();
     return FALSE;
 }
 
 LPSTR CString::GetBuffer(int nMinBufLength)
 {
-    if (nMinBufLength > GetLength())
-        m_str.resize(static_cast<size_t>(nMinBufLength));
-    return &m_str[0];
-}
-
-void CString::ReleaseBuffer()
-{
-    m_str.resize(strlen(m_str.c_str()));
+    if (nMinBufLength <= m_nLength && m_pszData != NULL)
+        return m_pszData;
+    const size_t cb = static_cast<size_t>(nMinBufLength > m_nLength ? nMinBufLength : m_nLength) + 1;
+    LPSTR pszNew = static_cast<LPSTR>(malloc(cb));
+    if (pszNew == NULL)
+        return NULL;
+    memcpy(pszNew, static_cast<LPCSTR>(*this), static_cast<size_t>(m_nLength) + 1);
+    free(m_pszData);
+    m_pszData = pszNew;
+    return m_pszData;
 }
 
 int CString::CompareNoCase(LPCSTR psz) const
 {
-    return _mbsicmp(reinterpret_cast<const unsigned char*>(m_str.c_str()),
+    return _mbsicmp(reinterpret_cast<const unsigned char*>(static_cast<LPCSTR>(*this)),
                     reinterpret_cast<const unsigned char*>(psz));
 }

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -23,7 +22,8 @@ bool IsAcceptedRoot(HKEY hKey)
 }
 
 CRegistryKey::CRegistryKey()
-    : m_hKey(NULL), m_dwType(0), m_pszValueName(NULL), m_pszSubKey(NULL), m_bValueNameLost(FALSE)
+    : m_hKey(NULL), m_dwType(0), m_pszValueName(NULL), m_pszSubKey(NULL), m_bValueNameLost(FALSE),
+      m_bSubKeyLost(FALSE)
 {
 }
 
@@ -54,14 +54,14 @@ BOOL CRegistryKey::SetRoot(HKEY hRoot)
 
 BOOL CRegistryKey::OpenSubKey(LPCSTR pszSubKey)
 {
-    if (!ReplaceText(m_pszSubKey, pszSubKey))
-        return FALSE;
+    m_bSubKeyLost = !ReplaceText(m_pszSubKey, pszSubKey);
     return Reopen();
 }
 
 BOOL CRegistryKey::Reopen()
 {
-    if (m_hKey == NULL)
+    // A NULL path would open the held key itself, not the path that was lost.
+    if (m_hKey == NULL || m_bSubKeyLost)
         return FALSE;
     HKEY hNew = NULL;
     if (RegOpenKeyExA(m_hKey, m_pszSubKey, 0, KEY_ALL_ACCESS, &hNew) != ERROR_SUCCESS)
@@ -123,24 +123,23 @@ BOOL CRegistryKey::IsAnsiExact()
 {
     if (m_hKey == NULL || m_bValueNameLost)
         return FALSE;
+    // Value names and texts of interest fit 260 bytes in the code page, so
+    // they fit 260 characters in Unicode; anything longer is not exact here.
+    WCHAR szName[kMaxText];
     const LPCSTR pszName = m_pszValueName != NULL ? m_pszValueName : "";
-    const int cchName = MultiByteToWideChar(CP_ACP, 0, pszName, -1, NULL, 0);
-    std::vector<WCHAR> name(static_cast<size_t>(cchName > 0 ? cchName : 1));
-    MultiByteToWideChar(CP_ACP, 0, pszName, -1, name.data(), cchName);
-
-    DWORD dwType = 0;
-    DWORD cb = 0;
-    if (RegQueryValueExW(m_hKey, name.data(), NULL, &dwType, NULL, &cb) != ERROR_SUCCESS)
+    if (MultiByteToWideChar(CP_ACP, 0, pszName, -1, szName, kMaxText) == 0)
         return FALSE;
-    std::vector<WCHAR> text(cb / sizeof(WCHAR) + 1);
-    if (RegQueryValueExW(m_hKey, name.data(), NULL, &dwType, reinterpret_cast<LPBYTE>(text.data()), &cb) !=
-        ERROR_SUCCESS)
+
+    WCHAR szText[kMaxText];
+    DWORD dwType = 0;
+    DWORD cb = sizeof szText;
+    if (RegQueryValueExW(m_hKey, szName, NULL, &dwType, reinterpret_cast<LPBYTE>(szText), &cb) != ERROR_SUCCESS)
         return FALSE;
     const int cchText = static_cast<int>(cb / sizeof(WCHAR));
     if (cchText == 0)
         return TRUE;
     BOOL bUsedDefault = FALSE;
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), cchText, NULL, 0, NULL, &bUsedDefault);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, szText, cchText, NULL, 0, NULL, &bUsedDefault);
     return !bUsedDefault;
 }
 

@@ -40,6 +40,7 @@ public:
     BOOL IsAnsiExact();
 
 private:
+    static const int kMaxText = 261;
     static BOOL ReplaceText(LPSTR& pszField, LPCSTR pszText);
 
     HKEY m_hKey;
@@ -49,4 +50,7 @@ private:
     // Set when the copy of a value name could not be made: reads and writes
     // then fail rather than address the unnamed default value.
     BOOL m_bValueNameLost;
+    // Set when the copy of a path could not be made: opening then fails
+    // rather than open the held key itself.
+    BOOL m_bSubKeyLost;
 };

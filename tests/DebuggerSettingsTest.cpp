@@ -1,13 +1,14 @@
 #include "aedebug/AeDebugDlg.h"
 #include "res/resource.h"
-#include "support/DialogDriver.h"
-#include "support/Registry.h"
+#include "support/AeDebugDialog.h"
+#include "support/RegistryFaults.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <mbctype.h>
+#include <optional>
 
 namespace
 {
@@ -17,77 +18,8 @@ const char kWinedbg[] = "winedbg --auto %ld %ld";
 const char kAlpha[] = "C:\\tools\\alpha.exe -p %ld -e %ld";
 const char kBeta[] = "C:\\tools\\beta.exe -p %ld -e %ld";
 
-HWND List(HWND hDlg)
+class DebuggerSettingsTest : public AeDebugDialogTest
 {
-    return ::GetDlgItem(hDlg, IDC_DEBUGGER_LIST);
-}
-
-bool IsChecked(HWND hDlg)
-{
-    return ::SendDlgItemMessageA(hDlg, IDC_ALLOW_SELECTION, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-void SetChecked(HWND hDlg, bool bChecked)
-{
-    ::SendDlgItemMessageA(hDlg, IDC_ALLOW_SELECTION, BM_SETCHECK, bChecked ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-void PressSet(HWND hDlg)
-{
-    ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, IDOK)));
-}
-
-int RowOf(HWND hDlg, const std::string& name)
-{
-    const std::vector<ListRow> rows = ListRows(List(hDlg));
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].name == name)
-            return static_cast<int>(i);
-    ADD_FAILURE() << "no row named " << name;
-    return -1;
-}
-
-void SelectByName(HWND hDlg, const std::string& name)
-{
-    const int nRow = RowOf(hDlg, name);
-    if (nRow >= 0)
-        SelectRow(List(hDlg), nRow);
-}
-
-// The rows the listing must show for what the key holds: every named value
-// but "Auto" and "UserDebuggerHotKey", in the registry's order.
-std::vector<ListRow> ExpectedRows(const TestKey& key, const std::map<std::string, std::string>& shown = {})
-{
-    std::vector<ListRow> rows;
-    for (const auto& [name, value] : key.Values())
-    {
-        if (name.empty() || _stricmp(name.c_str(), "Auto") == 0 || _stricmp(name.c_str(), "UserDebuggerHotKey") == 0)
-            continue;
-        const auto it = shown.find(name);
-        rows.push_back({ name, it != shown.end() ? it->second
-                                                 : std::string(reinterpret_cast<const char*>(value.data.data())) });
-    }
-    return rows;
-}
-
-std::string UnreadableMarker()
-{
-    CString str;
-    str.LoadString(IDS_UNREADABLE_VALUE);
-    return static_cast<LPCSTR>(str);
-}
-
-class DebuggerSettingsTest : public ::testing::Test
-{
-protected:
-    INT_PTR Run(const std::function<void(HWND)>& steps)
-    {
-        CAeDebugDlg dlg;
-        return RunDialog(dlg, steps);
-    }
-
-    AeDebugKey m_key;
 };
 
 TEST_F(DebuggerSettingsTest, TypicalUseSwapsInThePreviousDebugger)
@@ -247,18 +179,189 @@ TEST_F(DebuggerSettingsTest, SecondSetAfterARebuildWritesAutoOnly)
     });
 }
 
-TEST_F(DebuggerSettingsTest, WithoutDebuggerTheEmptyCommandLineBecomesPrevious)
+TEST_F(DebuggerSettingsTest, WithoutAnActiveCommandLineSetKeepsThePreviousOne)
 {
-    m_key.Set("Alpha", Sz(kAlpha));
+    // An uninstaller may remove "Debugger" or empty it; the previous command
+    // line is then the only one left, and is kept.
+    const struct
+    {
+        const char* what;
+        std::optional<RegValue> debugger;
+        std::optional<RegValue> previous;
+    } cases[] = {
+        { "no Debugger", std::nullopt, Sz(kBeta) },
+        { "Debugger empty", Sz(""), Sz(kBeta) },
+        { "Debugger without data", Raw(REG_SZ, ""), Sz(kBeta) },
+        { "neither", std::nullopt, std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        m_key.Set("Alpha", Sz(kAlpha));
+        if (c.debugger)
+            m_key.Set("Debugger", *c.debugger);
+        if (c.previous)
+            m_key.Set("Previous debugger", *c.previous);
+        Run([&](HWND hDlg) {
+            SelectByName(hDlg, "Alpha");
+            PressSet(hDlg);
+            EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
+        });
+        Values expected = { { "Auto", Sz("1") }, { "Alpha", Sz(kAlpha) }, { "Debugger", Sz(kAlpha) } };
+        if (c.previous)
+            expected["Previous debugger"] = *c.previous;
+        EXPECT_EQ(m_key.ValueMap(), expected);
+    }
+}
+
+TEST_F(DebuggerSettingsTest, ListingThatStopsBeforeDebuggerLeavesItAlone)
+{
+    // Wine enumerates in name order: "Alpha", then the long name, which ends
+    // the listing, then "Debugger" and the rest, never listed.
+    const std::string name260 = "C" + std::string(259, 'c');
+    const struct
+    {
+        const char* what;
+        bool bDebugger;
+        Values expected;
+    } cases[] = {
+        { "Debugger not reached: the active command line is unknown", true,
+          { { "Auto", Sz("1") }, { "Alpha", Sz(kAlpha) }, { name260, Sz(kWinedbg) }, { "Debugger", Sz(kBeta) },
+            { "Previous debugger", Sz(kWinedbg) } } },
+        { "no Debugger at all: there is no active command line", false,
+          { { "Auto", Sz("1") }, { "Alpha", Sz(kAlpha) }, { name260, Sz(kWinedbg) }, { "Debugger", Sz(kAlpha) },
+            { "Previous debugger", Sz(kWinedbg) } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        m_key.Set("Alpha", Sz(kAlpha));
+        m_key.Set(name260, Sz(kWinedbg));
+        m_key.Set("Previous debugger", Sz(kWinedbg));
+        if (c.bDebugger)
+            m_key.Set("Debugger", Sz(kBeta));
+        ASSERT_EQ(m_key.Names().at(1), name260) << "the test assumes Wine's order of names";
+        Run([&](HWND hDlg) {
+            EXPECT_EQ(ListRows(List(hDlg)), (std::vector<ListRow>{ { "Alpha", kAlpha } }));
+            SelectByName(hDlg, "Alpha");
+            PressSet(hDlg);
+        });
+        EXPECT_EQ(m_key.ValueMap(), c.expected);
+    }
+}
+
+TEST_F(DebuggerSettingsTest, DebuggerIsReplacedOnlyOnceThePreviousOneIsSaved)
+{
+    RegistryFaults faults;
+    ASSERT_TRUE(faults.Installed());
+    const DWORD dwUiThread = ::GetCurrentThreadId();
+    // "&Set" writes "Auto", "Previous debugger" and "Debugger", in that order.
+    const struct
+    {
+        const char* what;
+        int nRefused;
+        Values expected;
+    } cases[] = {
+        { "Auto refused: the rest is written all the same", 1,
+          { { "Debugger", Sz(kAlpha) }, { "Previous debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) } } },
+        { "Previous debugger refused: Debugger stays", 2,
+          { { "Auto", Sz("1") }, { "Debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) } } },
+        { "Debugger refused: the saved copy does no harm", 3,
+          { { "Auto", Sz("1") }, { "Debugger", Sz(kWinedbg) }, { "Previous debugger", Sz(kWinedbg) },
+            { "Alpha", Sz(kAlpha) } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        m_key.Set("Debugger", Sz(kWinedbg));
+        m_key.Set("Alpha", Sz(kAlpha));
+        Run([&](HWND hDlg) {
+            SelectByName(hDlg, "Alpha");
+            faults.Arm(RegistryFaults::kRegSetValueExA, c.nRefused, ERROR_ACCESS_DENIED, dwUiThread);
+            PressSet(hDlg);
+            faults.Disarm();
+            EXPECT_TRUE(faults.Injected());
+            EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
+        });
+        EXPECT_EQ(m_key.ValueMap(), c.expected);
+    }
+}
+
+TEST_F(DebuggerSettingsTest, AutoThatCannotBeReadLeavesTheBoxAsItWas)
+{
+    RegistryFaults faults;
+    ASSERT_TRUE(faults.Installed());
+    const DWORD dwUiThread = ::GetCurrentThreadId();
+    const struct
+    {
+        const char* what;
+        std::optional<RegValue> autoAtStart; // the box starts checked for "0"
+        std::optional<RegValue> autoAtSet;   // what another program left there
+        bool bChecked;                       // the box when "&Set" is pressed
+    } cases[] = {
+        { "checked by the listing, then emptied", Sz("0"), Raw(REG_SZ, ""), true },
+        { "checked by the listing, then binary", Sz("0"), Raw(REG_BINARY, std::string("0\0", 2)), true },
+        { "checked by the listing, then removed", Sz("0"), std::nullopt, true },
+        { "checked by the user", Dword(0), Dword(0), true },
+        { "unchecked by the user", Sz("0"), Raw(REG_SZ, ""), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        m_key.Set("Debugger", Sz(kWinedbg));
+        m_key.Set("Alpha", Sz(kAlpha));
+        if (c.autoAtStart)
+            m_key.Set("Auto", *c.autoAtStart);
+        Run([&](HWND hDlg) {
+            m_key.Remove("Auto");
+            if (c.autoAtSet)
+                m_key.Set("Auto", *c.autoAtSet);
+            SetChecked(hDlg, c.bChecked);
+            SelectByName(hDlg, "Alpha");
+            // The write of "Auto" is refused, so the listing after "&Set"
+            // finds what the other program left.
+            faults.Arm(RegistryFaults::kRegSetValueExA, 1, ERROR_ACCESS_DENIED, dwUiThread);
+            PressSet(hDlg);
+            faults.Disarm();
+            ASSERT_EQ(m_key.Get("Debugger"), Sz(kAlpha)) << "the list was not read again";
+            EXPECT_EQ(IsChecked(hDlg), c.bChecked);
+        });
+        EXPECT_EQ(m_key.Get("Auto"), c.autoAtSet);
+    }
+}
+
+TEST_F(DebuggerSettingsTest, TextWithoutItsZeroByteIsEndedAfterItsBytes)
+{
+    // Windows hands such text back as stored, without adding the zero byte
+    // that Wine adds; the hooks answer as Windows does. Each value is read
+    // into what the one before left in the buffer.
+    RegistryFaults faults;
+    ASSERT_TRUE(faults.Installed());
+    const std::string bare = "C:\\tools\\bare.exe -p %ld -e %ld";
+    m_key.Set("A long one", Sz(std::string(200, 'L')));
+    m_key.Set("Bare", Raw(REG_SZ, bare));
+    m_key.Set("Debugger", Raw(REG_SZ, kWinedbg));
+    m_key.Set("Full", Raw(REG_SZ, std::string(260, 'F')));
+    m_key.Set("Longest", Raw(REG_EXPAND_SZ, std::string(259, 'G')));
+    m_key.Set("Auto", Raw(REG_SZ, "0"));
+    ASSERT_EQ(m_key.Get("Bare"), Raw(REG_SZ, bare)) << "the hooks do not answer as Windows does";
+
     Run([&](HWND hDlg) {
-        EXPECT_FALSE(IsChecked(hDlg));
-        SelectByName(hDlg, "Alpha");
+        EXPECT_EQ(ListRows(List(hDlg)), (std::vector<ListRow>{ { "A long one", std::string(200, 'L') },
+                                                               { "Bare", bare },
+                                                               { "Debugger", kWinedbg },
+                                                               { "Full", UnreadableMarker() },
+                                                               { "Longest", std::string(259, 'G') } }));
+        EXPECT_TRUE(IsChecked(hDlg));
+        SelectByName(hDlg, "Bare");
         PressSet(hDlg);
-        EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("1") },
-                                            { "Alpha", Sz(kAlpha) },
-                                            { "Debugger", Sz(kAlpha) },
-                                            { "Previous debugger", Sz("") } }));
-        EXPECT_EQ(ListRows(List(hDlg))[RowOf(hDlg, "Previous debugger")].commandLine, "");
+        EXPECT_EQ(m_key.Get("Debugger"), Sz(bare));
+        EXPECT_EQ(m_key.Get("Previous debugger"), Sz(kWinedbg));
+        EXPECT_EQ(m_key.Get("Auto"), Sz("0"));
     });
 }
 
@@ -412,8 +515,43 @@ TEST_F(DebuggerSettingsTest, TextTheCodePageCannotHoldIsMarkedAndNeverWritten)
     });
 }
 
+TEST_F(DebuggerSettingsTest, ValueNamesAreRecognisedInAnyCase)
+{
+    const struct
+    {
+        const char* what;
+        const char* selected;
+        Values expected;
+    } cases[] = {
+        { "the active row", "DEBUGGER", { { "AUTO", Sz("1") }, { "DEBUGGER", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) } } },
+        { "another row", "Alpha",
+          { { "AUTO", Sz("1") }, { "DEBUGGER", Sz(kAlpha) }, { "Alpha", Sz(kAlpha) },
+            { "Previous debugger", Sz(kWinedbg) } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        m_key.Set("DEBUGGER", Sz(kWinedbg));
+        m_key.Set("AUTO", Sz("0"));
+        m_key.Set("Alpha", Sz(kAlpha));
+        Run([&](HWND hDlg) {
+            EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
+            EXPECT_TRUE(IsChecked(hDlg));
+            SelectByName(hDlg, c.selected);
+            SetChecked(hDlg, false);
+            PressSet(hDlg);
+        });
+        // The registry keeps the case in which a name was first written.
+        EXPECT_EQ(m_key.ValueMap(), c.expected);
+    }
+}
+
 TEST_F(DebuggerSettingsTest, CommandLinesCompareAsMultibyteTextWithoutCase)
 {
+    // The run-time compares in the system's ANSI code page from the start.
+    EXPECT_EQ(_getmbcp(), static_cast<int>(::GetACP()));
+
     // In code page 932, 0x83 leads a double-byte character: 0x83 0x61 and
     // 0x83 0x41 are different characters, though their trail bytes look like
     // "a" and "A".

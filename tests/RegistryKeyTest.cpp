@@ -413,5 +413,14 @@ TEST_F(RegistryKeyTest, FailedCopiesNeverAddressAnotherValueOrKey)
     EXPECT_FALSE(other.OpenSubKey(m_scratch.Path().c_str()));
     other.SetValueName("named");
     EXPECT_EQ(other.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), -1) << "a key was opened after all";
+    EXPECT_FALSE(other.Reopen()) << "the root itself was opened in place of the lost path";
+
+    // Nor, with a key open, is that key opened again in place of the path.
+    m_scratch.Set("", Sz("default"));
+    FailingMalloc::s_bFail = true;
+    EXPECT_FALSE(key.OpenSubKey("Sub"));
+    EXPECT_FALSE(key.Reopen());
+    key.SetValueName("named");
+    EXPECT_EQ(key.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), 6) << "the open key was let go";
 }
 }

@@ -1,10 +1,13 @@
 // Reads what a user of Vantrel would see, from outside the program:
 //   probe dialog       the visible top-level dialog captioned "Vantrel": the
 //                      control with the focus, the check box, the buttons, the
-//                      list's columns and rows with their selection
+//                      list's columns and rows with their selection, and the
+//                      text of a help message box that it owns, if one shows
 //   probe value NAME   one value of the AeDebug key: its type, its size in
 //                      bytes and its text up to the first zero byte
 // Every line is "key: value"; rows are "row N: NAME<TAB>COMMAND LINE<TAB>STATE".
+#include "res/resource.h"
+
 #include <windows.h>
 #include <commctrl.h>
 
@@ -16,8 +19,10 @@
 namespace
 {
 const char kAeDebugKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug";
-const int kListId = 1002;
-const int kCheckBoxId = 1001;
+const int kListId = IDC_DEBUGGER_LIST;
+const int kCheckBoxId = IDC_ALLOW_SELECTION;
+// The static control that holds a message box's text.
+const int kMessageBoxTextId = 0xFFFF;
 const SIZE_T kTextSize = 1024;
 
 int PrintValue(const char* pszName)
@@ -128,10 +133,34 @@ std::string ColumnText(HWND hList, const RemoteBuffer& buffer, int nColumn)
     return ReadRemoteText(buffer, sizeof(column));
 }
 
+// The visible top-level dialog windows captioned "Vantrel": the main dialog,
+// which holds the list, and a help message box of the same caption.
+struct VantrelWindows
+{
+    HWND hDlg = NULL;
+    HWND hHelp = NULL;
+
+    static BOOL CALLBACK Visit(HWND hWnd, LPARAM lParam)
+    {
+        VantrelWindows* pFound = reinterpret_cast<VantrelWindows*>(lParam);
+        char szClass[32] = {};
+        GetClassNameA(hWnd, szClass, sizeof(szClass));
+        if (std::strcmp(szClass, "#32770") != 0 || !IsWindowVisible(hWnd) || WindowText(hWnd) != "Vantrel")
+            return TRUE;
+        if (GetDlgItem(hWnd, kListId) != NULL)
+            pFound->hDlg = hWnd;
+        else
+            pFound->hHelp = hWnd;
+        return TRUE;
+    }
+};
+
 int PrintDialog()
 {
-    const HWND hDlg = FindWindowA("#32770", "Vantrel");
-    if (hDlg == NULL || !IsWindowVisible(hDlg))
+    VantrelWindows found;
+    EnumWindows(&VantrelWindows::Visit, reinterpret_cast<LPARAM>(&found));
+    const HWND hDlg = found.hDlg;
+    if (hDlg == NULL)
     {
         std::printf("dialog: none\n");
         return 1;
@@ -155,6 +184,16 @@ int PrintDialog()
     std::printf("button %d: %s\n", IDCANCEL, WindowText(GetDlgItem(hDlg, IDCANCEL)).c_str());
     std::printf("checkbox: %s\n", WindowText(GetDlgItem(hDlg, kCheckBoxId)).c_str());
     std::printf("checked: %d\n", IsDlgButtonChecked(hDlg, kCheckBoxId) == BST_CHECKED ? 1 : 0);
+    if (found.hHelp != NULL && GetWindow(found.hHelp, GW_OWNER) == hDlg)
+    {
+        // The first line is enough to tell the help text.
+        const std::string help = WindowText(GetDlgItem(found.hHelp, kMessageBoxTextId));
+        std::printf("help: %s\n", help.substr(0, help.find('\n')).c_str());
+    }
+    else
+    {
+        std::printf("help: none\n");
+    }
 
     const HWND hList = GetDlgItem(hDlg, kListId);
     if (hList == NULL)

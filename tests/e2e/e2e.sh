@@ -393,6 +393,103 @@ else
   fail "/foo bar: no visible window captioned Vantrel within 20 s"
 fi
 
+# select_row NAME: selects the row of that name with Home and Down, as a user
+# does, and checks that it is the one selected.
+select_row() {
+  local name=$1 index down=()
+  for _ in 1 2 3 4; do
+    dialog
+    [ "$(field focus)" == 1002 ] && break
+    keys Tab
+  done
+  index=$(row_index "$name" "$(rows)")
+  for _ in $(seq "$index"); do down+=(Down); done
+  keys Home "${down[@]}"
+  dialog
+  check "Home and $index x Down select the $name row" "$name" "$(selected_rows | cut -f1)"
+}
+
+# help_after KEY: presses it and answers the first line of the help box that
+# the dialog then shows within 3 s, or "none".
+help_after() {
+  local help=none
+  keys "$1"
+  for _ in $(seq 15); do
+    dialog
+    help=$(field help)
+    [ "$help" != none ] && break
+    sleep 0.2
+  done
+  echo "$help"
+}
+
+echo "== F1 alone shows help from every control; with Shift, Ctrl or Alt it does not"
+reg_quiet delete "$KEY" /va /f
+reg_sz Debugger "$WINEDBG_LINE"
+reg_sz Alpha "$ALPHA_LINE"
+if start "$vantrel" "$work/vantrel-help.out"; then
+  dialog
+  check "F1: the focus starts on Set" 1 "$(field focus)"
+  # Tab order: Set, Quit, the check box, the list.
+  for control in 1 2 1001 1002; do
+    keys shift+F1 ctrl+F1 alt+F1
+    dialog
+    check "Shift+F1, Ctrl+F1, Alt+F1 on control $control: no help" none "$(field help)"
+    help=$(help_after F1)
+    if [ "$help" != none ] && [ -n "$help" ]; then
+      pass "F1 on control $control: help shows ($help)"
+    else
+      fail "F1 on control $control: help shows"
+    fi
+    keys Return
+    dialog
+    check "F1 on control $control: Enter closes the help, the focus comes back" \
+      "none $control" "$(field help) $(field focus)"
+    keys Tab
+  done
+  finish "help" Escape
+else
+  fail "help: no visible window captioned Vantrel within 20 s"
+fi
+
+echo "== With no active debugger, Set keeps the previous one"
+reg_quiet delete "$KEY" /va /f
+reg_sz Auto 1
+reg_sz "Previous debugger" "$WINEDBG_LINE"
+reg_sz Other "$ALPHA_LINE"
+if start "$vantrel" "$work/vantrel-noactive.out"; then
+  select_row Other
+  keys alt+s
+  check_value "no Debugger, Alt+S" Debugger "$(sz "$ALPHA_LINE")"
+  check_value "no Debugger, Alt+S" "Previous debugger" "$(sz "$WINEDBG_LINE")"
+  finish "no Debugger" Escape
+else
+  fail "no Debugger: no visible window captioned Vantrel within 20 s"
+fi
+
+echo "== A listing that stops before Debugger leaves it alone"
+# A value name of 260 characters ends the listing; Wine enumerates in name
+# order, so this one stands between "Alpha" and "Debugger".
+long_name="C$(printf 'c%.0s' $(seq 259))"
+reg_quiet delete "$KEY" /va /f
+reg_sz Auto 1
+reg_sz Alpha "$ALPHA_LINE"
+reg_sz "$long_name" "$ALPHA_LINE"
+reg_sz Debugger "$WINEDBG_LINE"
+reg_sz "Previous debugger" "$RECORDER_LINE"
+if start "$vantrel" "$work/vantrel-stopped.out"; then
+  dialog
+  check "long name: the list stops before it" "Alpha"$'\t'"$ALPHA_LINE" "$(rows)"
+  before=$(listing)
+  select_row Alpha
+  keys Tab Tab Tab space alt+s
+  check_value "long name, box checked, Alt+S" Auto "$(sz 0)"
+  check "long name, Alt+S: only Auto changes" "$(sed 's/^\(Auto\tREG_SZ\t\)1$/\10/' <<<"$before")" "$(listing)"
+  finish "long name" Escape
+else
+  fail "long name: no visible window captioned Vantrel within 20 s"
+fi
+
 echo "== A build without its dialog template ends at once"
 notemplate="$work/Vantrel-notemplate.exe"
 noversion="$work/Vantrel-noversion.exe"

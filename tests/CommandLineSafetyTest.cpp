@@ -1,0 +1,394 @@
+// Whatever Windows refuses and whatever the key holds, "&Set" never loses a
+// command line: every registry and allocation call failed in turn, and keys
+// built at random, each checked against the same rules.
+#include "aedebug/AeDebugDlg.h"
+#include "support/AeDebugDialog.h"
+#include "support/RegistryFaults.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+
+namespace
+{
+struct NoCase
+{
+    bool operator()(const std::string& a, const std::string& b) const { return _stricmp(a.c_str(), b.c_str()) < 0; }
+};
+// A key's values by name; the registry compares names without case.
+using KeyState = std::map<std::string, RegValue, NoCase>;
+
+KeyState Snapshot(const TestKey& key)
+{
+    KeyState state;
+    for (const auto& [name, value] : key.Values())
+        state[name] = value;
+    return state;
+}
+
+void Fill(const TestKey& key, const std::vector<std::pair<std::string, RegValue>>& values)
+{
+    key.RemoveAll();
+    for (const auto& [name, value] : values)
+        key.Set(name, value);
+}
+
+const RegValue* Find(const KeyState& state, const std::string& name)
+{
+    const auto it = state.find(name);
+    return it != state.end() ? &it->second : NULL;
+}
+
+// The command line that a value holds for the program: its text up to the
+// first zero byte, when it is text that fits the program's 260-byte buffer
+// with its zero byte. The keys here hold only characters of the code page.
+std::optional<std::string> CommandLine(const RegValue* pValue)
+{
+    if (pValue == NULL || (pValue->type != REG_SZ && pValue->type != REG_EXPAND_SZ) || pValue->data.size() > 260)
+        return std::nullopt;
+    const auto zero = std::find(pValue->data.begin(), pValue->data.end(), 0);
+    if (zero == pValue->data.end() && pValue->data.size() == 260)
+        return std::nullopt;
+    return std::string(pValue->data.begin(), zero);
+}
+
+std::string Describe(const KeyState& state)
+{
+    std::ostringstream os;
+    for (const auto& [name, value] : state)
+    {
+        os << "  \"" << (name.size() > 40 ? name.substr(0, 40) + "..." : name) << "\" (" << name.size()
+           << " characters): " << value << "\n";
+    }
+    return os.str();
+}
+
+// What "&Set" may have done to the key, whatever failed on the way.
+void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const std::string* pSelected,
+                            bool bChecked, const std::vector<ListRow>& rows, const std::vector<std::string>& writes)
+{
+    SCOPED_TRACE("key before:\n" + Describe(before) + "key after:\n" + Describe(after));
+    const char* const writable[] = { "Auto", "Debugger", "Previous debugger" };
+    const auto isWritable = [&](const std::string& name) {
+        return std::any_of(std::begin(writable), std::end(writable),
+                           [&](const char* psz) { return _stricmp(psz, name.c_str()) == 0; });
+    };
+    const std::string aeDebug = std::string("\\REGISTRY\\MACHINE\\") + kAeDebugPath + "\\";
+    for (const std::string& write : writes)
+    {
+        const bool bInKey = write.size() > aeDebug.size() && _strnicmp(write.c_str(), aeDebug.c_str(), aeDebug.size()) == 0;
+        EXPECT_TRUE(bInKey && isWritable(write.substr(aeDebug.size()))) << "wrote " << write;
+    }
+    for (const auto& [name, value] : before)
+    {
+        const RegValue* pAfter = Find(after, name);
+        EXPECT_TRUE(pAfter != NULL) << "\"" << name << "\" was deleted";
+        if (pAfter != NULL && !isWritable(name))
+        {
+            EXPECT_EQ(*pAfter, value) << "\"" << name << "\" changed";
+        }
+    }
+    for (const auto& [name, value] : after)
+        EXPECT_TRUE(Find(before, name) != NULL || isWritable(name)) << "\"" << name << "\" was created";
+
+    const auto same = [](const RegValue* pA, const RegValue* pB) {
+        return (pA == NULL && pB == NULL) || (pA != NULL && pB != NULL && *pA == *pB);
+    };
+    const RegValue* pAutoAfter = Find(after, "Auto");
+    EXPECT_TRUE(same(Find(before, "Auto"), pAutoAfter) || (pAutoAfter != NULL && *pAutoAfter == Sz(bChecked ? "0" : "1")))
+        << "Auto: " << (pAutoAfter ? ::testing::PrintToString(*pAutoAfter) : "(none)");
+
+    const RegValue* pDebuggerBefore = Find(before, "Debugger");
+    const RegValue* pDebuggerAfter = Find(after, "Debugger");
+    const std::optional<std::string> selectedLine = pSelected != NULL ? CommandLine(Find(before, *pSelected)) : std::nullopt;
+    EXPECT_TRUE(same(pDebuggerBefore, pDebuggerAfter) ||
+                (selectedLine && pDebuggerAfter != NULL && *pDebuggerAfter == Sz(*selectedLine)))
+        << "Debugger is neither what it was nor the selected row's command line";
+
+    const std::optional<std::string> activeLine = CommandLine(pDebuggerBefore);
+    const RegValue* pPreviousAfter = Find(after, "Previous debugger");
+    const bool bActiveSaved =
+        activeLine && !activeLine->empty() && pPreviousAfter != NULL && *pPreviousAfter == Sz(*activeLine);
+    EXPECT_TRUE(same(Find(before, "Previous debugger"), pPreviousAfter) || bActiveSaved)
+        << "Previous debugger is neither what it was nor the former active command line";
+    if (pDebuggerBefore != NULL && activeLine != std::string())
+    {
+        EXPECT_TRUE(same(pDebuggerBefore, pDebuggerAfter) || bActiveSaved) << "the active command line was lost";
+    }
+
+    const std::string marker = UnreadableMarker();
+    for (const ListRow& row : rows)
+    {
+        const RegValue* pBefore = Find(before, row.name);
+        const RegValue* pAfter = Find(after, row.name);
+        EXPECT_TRUE(pBefore != NULL || pAfter != NULL) << "row \"" << row.name << "\" names no value";
+        EXPECT_TRUE(row.commandLine == marker || CommandLine(pBefore) == row.commandLine ||
+                    CommandLine(pAfter) == row.commandLine)
+            << "row \"" << row.name << "\" shows \"" << row.commandLine << "\", which the key did not hold";
+    }
+}
+
+bool Answers(HWND hDlg)
+{
+    DWORD_PTR dwResult = 0;
+    return ::SendMessageTimeoutA(hDlg, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &dwResult) != 0;
+}
+
+const char kActive[] = "C:\\dbg\\active.exe -p %ld -e %ld";
+const char kPrevious[] = "C:\\dbg\\previous.exe -p %ld -e %ld";
+const char kOther[] = "C:\\dbg\\other.exe -p %ld -e %ld";
+
+class CommandLineSafetyTest : public AeDebugDialogTest
+{
+protected:
+    // Runs the dialog on the key, selects the row that choose picks from the
+    // rows listed (none for -1), sets the box and presses "&Set", then checks
+    // what became of the key. The other steps let callers arm the hooks.
+    void RunSet(const std::function<int(const std::vector<ListRow>&)>& choose, bool bCheck,
+                const std::function<void()>& beforeModal,
+                const std::function<void()>& whenVisible, const std::function<void()>& aroundSetBegin,
+                const std::function<void()>& aroundSetEnd)
+    {
+        const KeyState before = Snapshot(m_key);
+        m_faults.ClearWrites();
+        std::vector<ListRow> rows;
+        std::string selected;
+        bool bSelected = false;
+        CAeDebugDlg dlg;
+        RunModal(
+            [&] {
+                beforeModal();
+                return dlg.DoModal();
+            },
+            [&](HWND hDlg) {
+                whenVisible();
+                rows = ListRows(List(hDlg));
+                const int nRow = choose(rows);
+                if (nRow >= 0 && nRow < static_cast<int>(rows.size()))
+                {
+                    SelectRow(List(hDlg), nRow);
+                    selected = rows[static_cast<size_t>(nRow)].name;
+                    bSelected = true;
+                }
+                SetChecked(hDlg, bCheck);
+                aroundSetBegin();
+                PressSet(hDlg);
+                aroundSetEnd();
+                EXPECT_TRUE(Answers(hDlg)) << "the dialog no longer answers";
+                const std::vector<ListRow> rowsAfter = ListRows(List(hDlg));
+                rows.insert(rows.end(), rowsAfter.begin(), rowsAfter.end());
+            });
+        m_faults.Disarm();
+        ExpectCommandLinesKept(before, Snapshot(m_key), bSelected ? &selected : NULL, bCheck, rows,
+                               m_faults.Writes());
+    }
+
+    RegistryFaults m_faults;
+};
+
+TEST_F(CommandLineSafetyTest, EveryRefusedCallKeepsEveryCommandLine)
+{
+    ASSERT_TRUE(m_faults.Installed());
+    const std::vector<std::pair<std::string, RegValue>> typical = {
+        { "Auto", Sz("1") },          { "Debugger", Sz(kActive) }, { "Previous debugger", Sz(kPrevious) },
+        { "Another", Sz(kOther) },    { "Same", Sz("c:\\DBG\\ACTIVE.EXE -P %LD -E %LD") },
+        { "UserDebuggerHotKey", Dword(0) },
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, RegValue>> values;
+        const char* selected;
+        bool bCheck;
+    } cases[] = {
+        { "typical, the Previous debugger row", typical, "Previous debugger", false },
+        // Wine enumerates in name order: the listing meets this row before "Debugger".
+        { "typical, another row", typical, "Another", true },
+        { "typical, the row equal to the active one", typical, "Same", false },
+        { "no Debugger", { { "Auto", Sz("0") }, { "Previous debugger", Sz(kPrevious) }, { "Other", Sz(kOther) } },
+          "Other", false },
+        { "unreadable Debugger",
+          { { "Debugger", Raw(REG_BINARY, "bin") }, { "Previous debugger", Sz(kPrevious) }, { "Other", Sz(kOther) } },
+          "Other", true },
+    };
+    // What Windows answers when it refuses each call.
+    const struct
+    {
+        RegistryFaults::Function function;
+        LONG nError;
+    } refusals[] = {
+        { RegistryFaults::kRegOpenKeyExA, ERROR_ACCESS_DENIED },
+        { RegistryFaults::kRegEnumValueA, ERROR_MORE_DATA },
+        { RegistryFaults::kRegQueryValueExA, ERROR_FILE_NOT_FOUND },
+        { RegistryFaults::kRegQueryValueExW, ERROR_NOT_ENOUGH_MEMORY },
+        { RegistryFaults::kRegSetValueExA, ERROR_ACCESS_DENIED },
+        { RegistryFaults::kMalloc, ERROR_NOT_ENOUGH_MEMORY },
+    };
+    const DWORD dwUiThread = ::GetCurrentThreadId();
+    const auto nothing = [] {};
+    std::ostringstream summary;
+    for (const auto& c : cases)
+    {
+        summary << c.what << ":";
+        for (const auto& refusal : refusals)
+        {
+            for (const bool bDuringSet : { false, true })
+            {
+                // The first call, the second, ... until a run makes fewer.
+                for (int nCall = 1;; ++nCall)
+                {
+                    SCOPED_TRACE(std::string(c.what) + ": " + RegistryFaults::Name(refusal.function) + " call " +
+                                 std::to_string(nCall) + (bDuringSet ? " during Set" : " during the first listing") +
+                                 " refused");
+                    Fill(m_key, c.values);
+                    const auto arm = [&] { m_faults.Arm(refusal.function, nCall, refusal.nError, dwUiThread); };
+                    const auto disarm = [&] { m_faults.Disarm(); };
+                    const auto choose = [&](const std::vector<ListRow>& rows) {
+                        const auto it = std::find_if(rows.begin(), rows.end(),
+                                                     [&](const ListRow& row) { return row.name == c.selected; });
+                        return it != rows.end() ? static_cast<int>(it - rows.begin()) : -1;
+                    };
+                    if (bDuringSet)
+                        RunSet(choose, c.bCheck, nothing, nothing, arm, disarm);
+                    else
+                        RunSet(choose, c.bCheck, arm, disarm, nothing, nothing);
+                    if (!m_faults.Injected() || HasFailure() || nCall > 200)
+                    {
+                        summary << " " << RegistryFaults::Name(refusal.function) << (bDuringSet ? "/set " : "/list ")
+                                << nCall - 1;
+                        break;
+                    }
+                }
+            }
+        }
+        summary << "\n";
+    }
+    // Which calls each case makes, each refused in turn.
+    std::cout << summary.str();
+}
+
+// Keys of a few values, each a likely troublemaker: the names the program
+// treats specially in any case, the unnamed value, names of 259 and 260
+// characters, every type, text with and without its zero byte around the
+// buffer's 260 bytes.
+class RandomKey
+{
+public:
+    explicit RandomKey(unsigned nSeed) : m_rng(nSeed) {}
+
+    std::vector<std::pair<std::string, RegValue>> Next()
+    {
+        std::vector<std::pair<std::string, RegValue>> values;
+        const int nValues = Pick(0, 7);
+        for (int i = 0; i < nValues; ++i)
+        {
+            const std::string name = Name();
+            const bool bTaken = std::any_of(values.begin(), values.end(), [&](const auto& value) {
+                return _stricmp(value.first.c_str(), name.c_str()) == 0;
+            });
+            if (!bTaken)
+                values.emplace_back(name, Value());
+        }
+        return values;
+    }
+
+    int Pick(int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(m_rng); }
+
+private:
+    std::string Name()
+    {
+        static const char* const special[] = { "Debugger", "DEBUGGER",          "debugger",
+                                               "Debugger", "Previous debugger", "PREVIOUS DEBUGGER",
+                                               "Auto",     "AUTO",              "UserDebuggerHotKey",
+                                               "" };
+        switch (Pick(0, 9))
+        {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            return special[Pick(0, static_cast<int>(std::size(special)) - 1)];
+        case 4:
+        case 5:
+        {
+            // Wine enumerates in name order, so where a long name stands
+            // among the others decides which of them the listing reaches:
+            // most of these come before "Debugger".
+            std::string name(1, static_cast<char>('A' + Pick(0, 4)));
+            name += Word(1);
+            return name + std::string(Pick(0, 1) ? 257 : 258, name[1]);
+        }
+        default:
+            return Word(static_cast<size_t>(Pick(1, 8)));
+        }
+    }
+
+    std::string Word(size_t cch)
+    {
+        std::string word;
+        for (size_t i = 0; i < cch; ++i)
+            word += static_cast<char>((Pick(0, 1) ? 'a' : 'A') + Pick(0, 25));
+        return word;
+    }
+
+    std::string Text(size_t cch)
+    {
+        static const char chars[] = "abcXYZ019 -%\\:.";
+        std::string text;
+        for (size_t i = 0; i < cch; ++i)
+            text += chars[Pick(0, static_cast<int>(sizeof chars) - 2)];
+        return text;
+    }
+
+    RegValue Value()
+    {
+        static const size_t lengths[] = { 0, 1, 5, 30, 258, 259, 260, 261 };
+        const size_t cch = Pick(0, 3) == 0 ? lengths[Pick(0, 7)] : static_cast<size_t>(Pick(1, 40));
+        std::string text = Pick(0, 4) == 0 ? std::string(Pick(0, 1) ? "0" : "1") : Text(cch);
+        if (Pick(0, 3) != 0)
+            text.push_back('\0');
+        switch (Pick(0, 9))
+        {
+        case 0:
+        case 1:
+            return Raw(REG_EXPAND_SZ, text);
+        case 2:
+            return Raw(REG_BINARY, text);
+        case 3:
+            return Dword(static_cast<DWORD>(Pick(0, 2)));
+        default:
+            return Raw(REG_SZ, text);
+        }
+    }
+
+    std::mt19937 m_rng;
+};
+
+TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
+{
+    ASSERT_TRUE(m_faults.Installed());
+    const unsigned kSeed = 20261214;
+    const int kKeys = 200;
+    RandomKey random(kSeed);
+    const auto nothing = [] {};
+    for (int nKey = 0; nKey < kKeys && !HasFailure(); ++nKey)
+    {
+        const std::vector<std::pair<std::string, RegValue>> values = random.Next();
+        Fill(m_key, values);
+        SCOPED_TRACE("seed " + std::to_string(kSeed) + ", key " + std::to_string(nKey) + ":\n" +
+                     Describe(Snapshot(m_key)));
+        const bool bCheck = random.Pick(0, 1) == 1;
+        // Any listed row, or now and then none.
+        const auto choose = [&](const std::vector<ListRow>& rows) {
+            return rows.empty() || random.Pick(0, 5) == 0 ? -1 : random.Pick(0, static_cast<int>(rows.size()) - 1);
+        };
+        RunSet(choose, bCheck, nothing, nothing, nothing, nothing);
+    }
+}
+}

@@ -1,0 +1,75 @@
+#include "AeDebugDialog.h"
+
+#include "aedebug/AeDebugDlg.h"
+#include "res/resource.h"
+
+HWND List(HWND hDlg)
+{
+    return ::GetDlgItem(hDlg, IDC_DEBUGGER_LIST);
+}
+
+bool IsChecked(HWND hDlg)
+{
+    return ::SendDlgItemMessageA(hDlg, IDC_ALLOW_SELECTION, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void SetChecked(HWND hDlg, bool bChecked)
+{
+    ::SendDlgItemMessageA(hDlg, IDC_ALLOW_SELECTION, BM_SETCHECK, bChecked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void PressSet(HWND hDlg)
+{
+    ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, IDOK)));
+}
+
+int FindRow(HWND hDlg, const std::string& name)
+{
+    const std::vector<ListRow> rows = ListRows(List(hDlg));
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int RowOf(HWND hDlg, const std::string& name)
+{
+    const int nRow = FindRow(hDlg, name);
+    if (nRow < 0)
+        ADD_FAILURE() << "no row named " << name;
+    return nRow;
+}
+
+void SelectByName(HWND hDlg, const std::string& name)
+{
+    const int nRow = RowOf(hDlg, name);
+    if (nRow >= 0)
+        SelectRow(List(hDlg), nRow);
+}
+
+std::string UnreadableMarker()
+{
+    CString str;
+    str.LoadString(IDS_UNREADABLE_VALUE);
+    return static_cast<LPCSTR>(str);
+}
+
+std::vector<ListRow> ExpectedRows(const TestKey& key, const std::map<std::string, std::string>& shown)
+{
+    std::vector<ListRow> rows;
+    for (const auto& [name, value] : key.Values())
+    {
+        if (name.empty() || _stricmp(name.c_str(), "Auto") == 0 || _stricmp(name.c_str(), "UserDebuggerHotKey") == 0)
+            continue;
+        const auto it = shown.find(name);
+        rows.push_back({ name, it != shown.end() ? it->second
+                                                 : std::string(reinterpret_cast<const char*>(value.data.data())) });
+    }
+    return rows;
+}
+
+INT_PTR AeDebugDialogTest::Run(const std::function<void(HWND)>& steps)
+{
+    CAeDebugDlg dlg;
+    return RunDialog(dlg, steps);
+}

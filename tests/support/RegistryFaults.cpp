@@ -1,0 +1,302 @@
+#include "RegistryFaults.h"
+
+#include "ImportHook.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+// What ntdll answers for a value: its type and exact bytes.
+struct KeyValuePartialInformation
+{
+    ULONG TitleIndex;
+    ULONG Type;
+    ULONG DataLength;
+    UCHAR Data[1];
+};
+struct UnicodeString
+{
+    USHORT Length;
+    USHORT MaximumLength;
+    PWSTR Buffer;
+};
+const int kKeyValuePartialInformation = 2;
+typedef LONG(NTAPI* NtQueryValueKeyFn)(HANDLE, UnicodeString*, int, PVOID, ULONG, PULONG);
+const int kKeyNameInformation = 3;
+typedef LONG(NTAPI* NtQueryKeyFn)(HANDLE, int, PVOID, ULONG, PULONG);
+
+template <typename Fn> Fn NtFunction(const char* pszName)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), pszName)));
+}
+
+struct State
+{
+    std::atomic<bool> bArmed{ false };
+    RegistryFaults::Function function = RegistryFaults::kMalloc;
+    int nCall = 0;
+    LONG nError = ERROR_SUCCESS;
+    DWORD dwThreadId = 0;
+    std::atomic<int> nCalls{ 0 };
+    std::atomic<bool> bInjected{ false };
+    void* originals[RegistryFaults::kFunctionCount] = {};
+    std::mutex writesLock;
+    std::vector<std::string> writes;
+};
+State g_state;
+// The thread on which a hook does its own bookkeeping, whose allocations are
+// not the code under test's. (Not thread_local: MinGW's emulated TLS
+// allocates with malloc on first use.)
+std::atomic<DWORD> g_dwBookkeeping{ 0 };
+
+// True when this call is the one to fail.
+bool Hit(RegistryFaults::Function function)
+{
+    if (!g_state.bArmed || g_state.function != function || ::GetCurrentThreadId() != g_state.dwThreadId)
+        return false;
+    if (++g_state.nCalls != g_state.nCall)
+        return false;
+    g_state.bInjected = true;
+    return true;
+}
+
+template <typename Fn> Fn Original(RegistryFaults::Function function)
+{
+    return reinterpret_cast<Fn>(g_state.originals[function]);
+}
+
+bool IsText(DWORD dwType)
+{
+    return dwType == REG_SZ || dwType == REG_EXPAND_SZ || dwType == REG_MULTI_SZ;
+}
+
+// The value exactly as stored, into a heap block of the process's own heap
+// (malloc may be the function under test). Answers a Windows error code.
+LONG ReadStored(HKEY hKey, LPCWSTR pszName, DWORD* pdwType, BYTE** ppData, DWORD* pcbData)
+{
+    static const NtQueryValueKeyFn pfnQuery = NtFunction<NtQueryValueKeyFn>("NtQueryValueKey");
+    UnicodeString name;
+    name.Length = static_cast<USHORT>(lstrlenW(pszName) * sizeof(WCHAR));
+    name.MaximumLength = name.Length;
+    name.Buffer = const_cast<PWSTR>(pszName);
+    ULONG cbInfo = 0;
+    LONG nStatus = pfnQuery(hKey, &name, kKeyValuePartialInformation, NULL, 0, &cbInfo);
+    if (cbInfo == 0)
+        return nStatus == static_cast<LONG>(0xC0000034) ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+    BYTE* pInfo = static_cast<BYTE*>(::HeapAlloc(::GetProcessHeap(), 0, cbInfo));
+    nStatus = pfnQuery(hKey, &name, kKeyValuePartialInformation, pInfo, cbInfo, &cbInfo);
+    if (nStatus != 0)
+    {
+        ::HeapFree(::GetProcessHeap(), 0, pInfo);
+        return ERROR_FILE_NOT_FOUND;
+    }
+    const KeyValuePartialInformation* pValue = reinterpret_cast<const KeyValuePartialInformation*>(pInfo);
+    *pdwType = pValue->Type;
+    *pcbData = pValue->DataLength;
+    *ppData = static_cast<BYTE*>(::HeapAlloc(::GetProcessHeap(), 0, pValue->DataLength + 1));
+    memcpy(*ppData, pValue->Data, pValue->DataLength);
+    ::HeapFree(::GetProcessHeap(), 0, pInfo);
+    return ERROR_SUCCESS;
+}
+
+// Hands back pSource as RegQueryValueEx does: the size always, the data when
+// a buffer was given and they fit.
+LONG Answer(const BYTE* pSource, DWORD cbSource, LPBYTE pData, LPDWORD pcbData)
+{
+    if (pcbData == NULL)
+        return pData == NULL ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+    const DWORD cbRoom = *pcbData;
+    *pcbData = cbSource;
+    if (pData == NULL)
+        return ERROR_SUCCESS;
+    if (cbSource > cbRoom)
+        return ERROR_MORE_DATA;
+    memcpy(pData, pSource, cbSource);
+    return ERROR_SUCCESS;
+}
+
+LONG QueryAsWindows(HKEY hKey, LPCWSTR pszName, LPDWORD pdwType, LPBYTE pData, LPDWORD pcbData, bool bAnsi)
+{
+    DWORD dwType = 0;
+    BYTE* pStored = NULL;
+    DWORD cbStored = 0;
+    const LONG nResult = ReadStored(hKey, pszName, &dwType, &pStored, &cbStored);
+    if (nResult != ERROR_SUCCESS)
+        return nResult;
+    if (pdwType != NULL)
+        *pdwType = dwType;
+    LONG nAnswer;
+    if (bAnsi && IsText(dwType))
+    {
+        // Windows converts exactly the characters stored, and adds nothing.
+        const LPCWSTR pszText = reinterpret_cast<LPCWSTR>(pStored);
+        const int cchText = static_cast<int>(cbStored / sizeof(WCHAR));
+        const int cbAnsi = cchText > 0 ? ::WideCharToMultiByte(CP_ACP, 0, pszText, cchText, NULL, 0, NULL, NULL) : 0;
+        BYTE* pAnsi = static_cast<BYTE*>(::HeapAlloc(::GetProcessHeap(), 0, static_cast<SIZE_T>(cbAnsi) + 1));
+        if (cbAnsi > 0)
+            ::WideCharToMultiByte(CP_ACP, 0, pszText, cchText, reinterpret_cast<LPSTR>(pAnsi), cbAnsi, NULL, NULL);
+        nAnswer = Answer(pAnsi, static_cast<DWORD>(cbAnsi), pData, pcbData);
+        ::HeapFree(::GetProcessHeap(), 0, pAnsi);
+    }
+    else
+    {
+        nAnswer = Answer(pStored, cbStored, pData, pcbData);
+    }
+    ::HeapFree(::GetProcessHeap(), 0, pStored);
+    return nAnswer;
+}
+
+LONG WINAPI HookRegOpenKeyExA(HKEY hKey, LPCSTR pszSubKey, DWORD dwOptions, REGSAM sam, PHKEY phResult)
+{
+    if (Hit(RegistryFaults::kRegOpenKeyExA))
+        return g_state.nError;
+    return Original<decltype(&::RegOpenKeyExA)>(RegistryFaults::kRegOpenKeyExA)(hKey, pszSubKey, dwOptions, sam,
+                                                                                 phResult);
+}
+
+LONG WINAPI HookRegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR pszName, LPDWORD pcchName, LPDWORD pReserved,
+                              LPDWORD pdwType, LPBYTE pData, LPDWORD pcbData)
+{
+    if (Hit(RegistryFaults::kRegEnumValueA))
+        return g_state.nError;
+    return Original<decltype(&::RegEnumValueA)>(RegistryFaults::kRegEnumValueA)(hKey, dwIndex, pszName, pcchName,
+                                                                                 pReserved, pdwType, pData, pcbData);
+}
+
+LONG WINAPI HookRegQueryValueExA(HKEY hKey, LPCSTR pszName, LPDWORD, LPDWORD pdwType, LPBYTE pData, LPDWORD pcbData)
+{
+    if (Hit(RegistryFaults::kRegQueryValueExA))
+        return g_state.nError;
+    WCHAR szName[16384];
+    if (::MultiByteToWideChar(CP_ACP, 0, pszName != NULL ? pszName : "", -1, szName, 16384) == 0)
+        return ERROR_FILE_NOT_FOUND;
+    return QueryAsWindows(hKey, szName, pdwType, pData, pcbData, true);
+}
+
+LONG WINAPI HookRegQueryValueExW(HKEY hKey, LPCWSTR pszName, LPDWORD, LPDWORD pdwType, LPBYTE pData, LPDWORD pcbData)
+{
+    if (Hit(RegistryFaults::kRegQueryValueExW))
+        return g_state.nError;
+    return QueryAsWindows(hKey, pszName != NULL ? pszName : L"", pdwType, pData, pcbData, false);
+}
+
+// The key's full path as the registry names it, "\\REGISTRY\\MACHINE\\...";
+// a predefined root has none of its own.
+std::string KeyPath(HKEY hKey)
+{
+    static const NtQueryKeyFn pfnQuery = NtFunction<NtQueryKeyFn>("NtQueryKey");
+    if ((reinterpret_cast<ULONG_PTR>(hKey) & 0xF0000000) == 0x80000000)
+        return "(predefined root)";
+    ULONG aInfo[1024] = {};
+    ULONG cb = 0;
+    if (pfnQuery(hKey, kKeyNameInformation, aInfo, sizeof aInfo - sizeof(WCHAR), &cb) != 0)
+        return "(unknown key)";
+    const LPCWSTR pszName = reinterpret_cast<LPCWSTR>(&aInfo[1]);
+    char szPath[2048] = {};
+    ::WideCharToMultiByte(CP_ACP, 0, pszName, static_cast<int>(aInfo[0] / sizeof(WCHAR)), szPath,
+                          sizeof szPath - 1, NULL, NULL);
+    return szPath;
+}
+
+LONG WINAPI HookRegSetValueExA(HKEY hKey, LPCSTR pszName, DWORD dwReserved, DWORD dwType, const BYTE* pData,
+                               DWORD cbData)
+{
+    {
+        g_dwBookkeeping = ::GetCurrentThreadId();
+        const std::string write = KeyPath(hKey) + "\\" + (pszName != NULL ? pszName : "");
+        std::lock_guard<std::mutex> lock(g_state.writesLock);
+        g_state.writes.push_back(write);
+        g_dwBookkeeping = 0;
+    }
+    if (Hit(RegistryFaults::kRegSetValueExA))
+        return g_state.nError;
+    return Original<decltype(&::RegSetValueExA)>(RegistryFaults::kRegSetValueExA)(hKey, pszName, dwReserved, dwType,
+                                                                                   pData, cbData);
+}
+
+void* __cdecl HookMalloc(size_t cb)
+{
+    if (g_dwBookkeeping != ::GetCurrentThreadId() && Hit(RegistryFaults::kMalloc))
+        return NULL;
+    return Original<void*(__cdecl*)(size_t)>(RegistryFaults::kMalloc)(cb);
+}
+}
+
+struct RegistryFaults::Hooks
+{
+    ImportHook open{ "advapi32.dll", "RegOpenKeyExA", reinterpret_cast<void*>(&HookRegOpenKeyExA) };
+    ImportHook enumValue{ "advapi32.dll", "RegEnumValueA", reinterpret_cast<void*>(&HookRegEnumValueA) };
+    ImportHook queryA{ "advapi32.dll", "RegQueryValueExA", reinterpret_cast<void*>(&HookRegQueryValueExA) };
+    ImportHook queryW{ "advapi32.dll", "RegQueryValueExW", reinterpret_cast<void*>(&HookRegQueryValueExW) };
+    ImportHook setValue{ "advapi32.dll", "RegSetValueExA", reinterpret_cast<void*>(&HookRegSetValueExA) };
+    ImportHook malloc{ "msvcrt.dll", "malloc", reinterpret_cast<void*>(&HookMalloc) };
+
+    const ImportHook* At(Function function) const
+    {
+        const ImportHook* hooks[] = { &open, &enumValue, &queryA, &queryW, &setValue, &malloc };
+        return hooks[function];
+    }
+};
+
+const char* RegistryFaults::Name(Function function)
+{
+    static const char* const names[] = { "RegOpenKeyExA",    "RegEnumValueA",  "RegQueryValueExA",
+                                         "RegQueryValueExW", "RegSetValueExA", "malloc" };
+    return names[function];
+}
+
+RegistryFaults::RegistryFaults() : m_pHooks(new Hooks)
+{
+    for (int i = 0; i < kFunctionCount; ++i)
+        g_state.originals[i] = m_pHooks->At(static_cast<Function>(i))->Original();
+}
+
+RegistryFaults::~RegistryFaults()
+{
+    Disarm();
+}
+
+bool RegistryFaults::Installed() const
+{
+    for (int i = 0; i < kFunctionCount; ++i)
+        if (!m_pHooks->At(static_cast<Function>(i))->Installed())
+            return false;
+    return true;
+}
+
+void RegistryFaults::Arm(Function function, int nCall, LONG nError, DWORD dwThreadId)
+{
+    g_state.bArmed = false;
+    g_state.function = function;
+    g_state.nCall = nCall;
+    g_state.nError = nError;
+    g_state.dwThreadId = dwThreadId;
+    g_state.nCalls = 0;
+    g_state.bInjected = false;
+    g_state.bArmed = true;
+}
+
+void RegistryFaults::Disarm()
+{
+    g_state.bArmed = false;
+}
+
+bool RegistryFaults::Injected() const
+{
+    return g_state.bInjected;
+}
+
+std::vector<std::string> RegistryFaults::Writes() const
+{
+    std::lock_guard<std::mutex> lock(g_state.writesLock);
+    return g_state.writes;
+}
+
+void RegistryFaults::ClearWrites()
+{
+    std::lock_guard<std::mutex> lock(g_state.writesLock);
+    g_state.writes.clear();
+}
