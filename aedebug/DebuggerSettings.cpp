@@ -39,6 +39,9 @@ void CAeDebugDlg::RefreshDebuggerList()
     if (!OpenAeDebugKey(key))
         return;
 
+    // Drawn once, complete: a list view that redraws as each row comes
+    // takes many times as long to fill.
+    m_listDebuggers.SetRedraw(FALSE);
     m_listDebuggers.DeleteAllItems();
 
     BOOL bDebuggerListed = FALSE;
@@ -61,6 +64,8 @@ void CAeDebugDlg::RefreshDebuggerList()
         }
         ++nRows;
     }
+    m_listDebuggers.SetRedraw(TRUE);
+    m_listDebuggers.Invalidate();
 
     if (!bDebuggerListed)
     {

@@ -4,10 +4,8 @@
 
 LONG ReadValueText(CRegistryKey& key, LPSTR pBuffer, DWORD cbBuffer)
 {
-    const LONG nRead = key.ReadString(reinterpret_cast<LPBYTE>(pBuffer), cbBuffer);
-    const DWORD dwType = key.GetType();
-    const bool bText = dwType == REG_SZ || dwType == REG_EXPAND_SZ;
-    if (nRead < 0 || !bText || !key.IsAnsiExact())
+    const LONG nRead = key.ReadAnsiText(pBuffer, cbBuffer);
+    if (nRead < 0)
     {
         pBuffer[0] = '\0';
         return -1;

@@ -23,6 +23,8 @@ public:
         return ::SendMessageA(m_hWnd, nMsg, wParam, lParam);
     }
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
+    void SetRedraw(BOOL bRedraw) const { SendMessage(WM_SETREDRAW, bRedraw, 0); }
+    void Invalidate() const { ::InvalidateRect(m_hWnd, NULL, TRUE); }
     void GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
 
     // The help context that F1 asks help for while this window is the main one.

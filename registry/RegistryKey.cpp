@@ -119,28 +119,43 @@ BOOL CRegistryKey::WriteString(LPCSTR pszText)
     return SetValue(reinterpret_cast<const BYTE*>(pszText), static_cast<DWORD>(strlen(pszText) + 1));
 }
 
-BOOL CRegistryKey::IsAnsiExact()
+LONG CRegistryKey::ReadAnsiText(LPSTR pszText, DWORD cbText)
 {
-    if (m_hKey == NULL || m_bValueNameLost)
-        return FALSE;
-    // Value names and texts of interest fit 260 bytes in the code page, so
-    // they fit 260 characters in Unicode; anything longer is not exact here.
-    WCHAR szName[kMaxText];
+    if (m_hKey == NULL)
+        return 0;
+    if (m_bValueNameLost)
+        return -1;
+    // Text of cbText bytes in the code page has at most cbText characters;
+    // one more leaves room for the zero that Wine adds to text stored
+    // without one. Longer text does not fit, whatever the code page.
+    const int kMaxChars = 261;
+    if (cbText + 1 > static_cast<DWORD>(kMaxChars))
+        return -1;
+    WCHAR szName[kMaxChars];
     const LPCSTR pszName = m_pszValueName != NULL ? m_pszValueName : "";
-    if (MultiByteToWideChar(CP_ACP, 0, pszName, -1, szName, kMaxText) == 0)
-        return FALSE;
+    if (MultiByteToWideChar(CP_ACP, 0, pszName, -1, szName, kMaxChars) == 0)
+        return -1;
 
-    WCHAR szText[kMaxText];
-    DWORD dwType = 0;
-    DWORD cb = sizeof szText;
-    if (RegQueryValueExW(m_hKey, szName, NULL, &dwType, reinterpret_cast<LPBYTE>(szText), &cb) != ERROR_SUCCESS)
-        return FALSE;
-    const int cchText = static_cast<int>(cb / sizeof(WCHAR));
-    if (cchText == 0)
-        return TRUE;
+    WCHAR szWide[kMaxChars];
+    DWORD cbWide = sizeof szWide;
+    if (RegQueryValueExW(m_hKey, szName, NULL, &m_dwType, reinterpret_cast<LPBYTE>(szWide), &cbWide) !=
+            ERROR_SUCCESS ||
+        (m_dwType != REG_SZ && m_dwType != REG_EXPAND_SZ))
+        return -1;
+    const int cchWide = static_cast<int>(cbWide / sizeof(WCHAR));
+    if (cchWide == 0)
+        return 0;
+
+    // Under a UTF-8 code page every character converts, and the flags that
+    // ask for exactness are refused.
+    const bool bUtf8 = GetACP() == CP_UTF8;
     BOOL bUsedDefault = FALSE;
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, szText, cchText, NULL, 0, NULL, &bUsedDefault);
-    return !bUsedDefault;
+    const int cbAnsi =
+        WideCharToMultiByte(CP_ACP, bUtf8 ? 0 : WC_NO_BEST_FIT_CHARS, szWide, cchWide, pszText,
+                            static_cast<int>(cbText), NULL, bUtf8 ? NULL : &bUsedDefault);
+    if (cbAnsi == 0 || bUsedDefault)
+        return -1;
+    return cbAnsi;
 }
 
 void CRegistryKey::Close()

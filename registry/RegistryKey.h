@@ -33,14 +33,18 @@ public:
     // write uses.
     DWORD GetType() const { return m_dwType; }
 
-    // TRUE when the text of the named value is exactly representable in the
-    // ANSI code page. The registry keeps text in Unicode: a character that
-    // the code page lacks comes back from the ANSI functions as '?', and
-    // writing that back would store a different text.
-    BOOL IsAnsiExact();
+    // Reads a REG_SZ or REG_EXPAND_SZ value as text of the ANSI code page,
+    // in one fetch. The registry keeps text in Unicode, and the ANSI
+    // functions hand a character that the code page lacks back as '?' or a
+    // look-alike: writing that back would store another command line. So
+    // the text is fetched as stored and converted here, exactly or not at all.
+    // Answers as ReadString does, the bytes stored in pszText (its zero byte
+    // only if the value holds one), or -1 when the value is missing, of
+    // another type, not exact in the code page, or longer than cbText, which
+    // is at most 260 bytes.
+    LONG ReadAnsiText(LPSTR pszText, DWORD cbText);
 
 private:
-    static const int kMaxText = 261;
     static BOOL ReplaceText(LPSTR& pszField, LPCSTR pszText);
 
     HKEY m_hKey;

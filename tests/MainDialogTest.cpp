@@ -437,7 +437,8 @@ TEST_F(MainDialogTest, ApplicationRunsTheDialogAsItsMainWindowAndLetsGo)
         [&](HWND hDlg) {
             ASSERT_NE(pApp->m_pMainWnd, static_cast<CWnd*>(NULL));
             EXPECT_EQ(pApp->m_pMainWnd->m_hWnd, hDlg);
-            EXPECT_NE(dynamic_cast<CAeDebugDlg*>(pApp->m_pMainWnd), static_cast<CAeDebugDlg*>(NULL));
+            // The main dialog's own help context.
+            EXPECT_EQ(pApp->m_pMainWnd->GetHelpContext(), 0x20066u);
         });
     EXPECT_FALSE(bResult);
     EXPECT_EQ(pApp->m_pMainWnd, static_cast<CWnd*>(NULL));

@@ -311,20 +311,38 @@ TEST_F(RegistryKeyTest, WithoutAValueNameReadsAndWritesAddressTheDefaultValue)
     EXPECT_EQ(m_scratch.Names(), std::vector<std::string>{ "" });
 }
 
-TEST_F(RegistryKeyTest, TellsWhetherTextSurvivesTheAnsiCodePage)
+TEST_F(RegistryKeyTest, ReadsTextExactlyInTheAnsiCodePageOrNotAtAll)
 {
     m_scratch.Set("ascii", Sz("winedbg --auto %ld %ld"));
     m_scratch.SetWide(L"latin", L"C:\\D\u00e9bogueur\\dbg.exe");
     m_scratch.SetWide(L"cyrillic", L"C:\\\u041e\u0442\u043b\u0430\u0434\u0447\u0438\u043a\\dbg.exe");
+    // A look-alike that the ANSI functions would hand back as a plain "A".
+    m_scratch.SetWide(L"look-alike", L"\u0100uto");
     m_scratch.SetWide(L"", L"\u4e2d");
     m_scratch.Set("empty", Raw(REG_SZ, ""));
+    m_scratch.Set("expand", Raw(REG_EXPAND_SZ, std::string("%windir%\\dbg.exe\0", 17)));
+    m_scratch.Set("dword", Dword(0x30));
+    m_scratch.Set("binary", Raw(REG_BINARY, std::string("0\0", 2)));
+    m_scratch.Set("259", Sz(std::string(259, 'x')));
+    m_scratch.Set("260", Sz(std::string(260, 'x')));
     const struct
     {
         const char* name; // NULL: no name set, the default value
-        BOOL bExact;
+        LONG nRead;
+        std::string text;
     } cases[] = {
-        { "ascii", TRUE }, { "latin", TRUE }, { "cyrillic", FALSE }, { "empty", TRUE }, { "missing", FALSE },
-        { NULL, FALSE },
+        { "ascii", 23, Sz("winedbg --auto %ld %ld").Text() },
+        { "latin", 21, std::string("C:\\D\xE9" "bogueur\\dbg.exe\0", 21) },
+        { "cyrillic", -1, "" },
+        { "look-alike", -1, "" },
+        { "empty", 0, "" },
+        { "expand", 17, std::string("%windir%\\dbg.exe\0", 17) },
+        { "dword", -1, "" },
+        { "binary", -1, "" },
+        { "259", 260, Sz(std::string(259, 'x')).Text() },
+        { "260", -1, "" },
+        { "missing", -1, "" },
+        { NULL, -1, "" },
     };
     ASSERT_EQ(::GetACP(), 1252u) << "the cases assume Wine's Western code page";
     for (const auto& c : cases)
@@ -334,10 +352,17 @@ TEST_F(RegistryKeyTest, TellsWhetherTextSurvivesTheAnsiCodePage)
         Open(key);
         if (c.name != NULL)
             key.SetValueName(c.name);
-        EXPECT_EQ(key.IsAnsiExact(), c.bExact);
+        char buffer[kCapacity] = {};
+        const LONG nRead = key.ReadAnsiText(buffer, kCapacity);
+        EXPECT_EQ(nRead, c.nRead);
+        if (nRead > 0)
+        {
+            EXPECT_EQ(std::string(buffer, static_cast<size_t>(nRead)), c.text);
+        }
     }
     CRegistryKey empty;
-    EXPECT_FALSE(empty.IsAnsiExact());
+    char buffer[kCapacity];
+    EXPECT_EQ(empty.ReadAnsiText(buffer, kCapacity), 0);
 }
 
 TEST_F(RegistryKeyTest, KeyWithoutWriteAccessCannotBeOpened)

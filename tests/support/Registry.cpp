@@ -82,7 +82,12 @@ void TestKey::Set(const std::string& name, const RegValue& value) const
 {
     KeyHandle key(m_path, KEY_SET_VALUE);
     ASSERT_EQ(key.Result(), ERROR_SUCCESS) << m_path;
-    ASSERT_EQ(::RegSetValueExA(key.Get(), name.c_str(), 0, value.type, value.data.data(),
+    // Given text whose last byte is not zero, the registry stores one byte
+    // more when the byte after the data is zero, taking it for a forgotten
+    // terminator; a byte that is not zero after the data keeps the size exact.
+    std::vector<BYTE> bytes = value.data;
+    bytes.push_back(0xFF);
+    ASSERT_EQ(::RegSetValueExA(key.Get(), name.c_str(), 0, value.type, bytes.data(),
                                static_cast<DWORD>(value.data.size())),
               ERROR_SUCCESS)
         << name;

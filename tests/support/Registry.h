@@ -17,6 +17,8 @@ struct RegValue
 
     bool operator==(const RegValue& other) const { return type == other.type && data == other.data; }
     bool operator!=(const RegValue& other) const { return !(*this == other); }
+    // The bytes as characters.
+    std::string Text() const { return std::string(data.begin(), data.end()); }
 };
 std::ostream& operator<<(std::ostream& os, const RegValue& value);
 std::ostream& operator<<(std::ostream& os, const std::optional<RegValue>& value);
