@@ -1,4 +1,5 @@
 // launch_timer ROWS RUNS WARMUPS LABEL EXE ARG [LABEL EXE ARG ...]
+// launch_timer ROWS
 //
 // Times programs from their start until their dialog captioned "Vantrel" is
 // visible with ROWS rows in its list, and closes it again. The programs take
@@ -7,7 +8,8 @@
 //
 // Prints "run ROUND LABEL MS" per counted run and "median LABEL MS" per
 // program on standard output, progress on standard error. Before timing it
-// checks that the AeDebug key holds ROWS listed values (exit code 3 if not).
+// checks that the AeDebug key holds ROWS listed values (exit code 3 if not);
+// given ROWS alone, it checks only that.
 #include "Handles.h"
 #include "Timing.h"
 
@@ -145,14 +147,14 @@ double TimeStart(const Program& program, long nRows)
 
 int main(int argc, char** argv)
 {
-    if (argc < 7 || (argc - 4) % 3 != 0)
+    if (argc != 2 && (argc < 7 || (argc - 4) % 3 != 0))
     {
-        std::fprintf(stderr, "usage: launch_timer ROWS RUNS WARMUPS LABEL EXE ARG [LABEL EXE ARG ...]\n");
+        std::fprintf(stderr, "usage: launch_timer ROWS [RUNS WARMUPS LABEL EXE ARG [LABEL EXE ARG ...]]\n");
         return 2;
     }
     const long nRows = std::atol(argv[1]);
-    const int nRuns = std::atoi(argv[2]);
-    const int nWarmups = std::atoi(argv[3]);
+    const int nRuns = argc > 2 ? std::atoi(argv[2]) : 0;
+    const int nWarmups = argc > 3 ? std::atoi(argv[3]) : 0;
     std::vector<Program> programs;
     for (int i = 4; i < argc; i += 3)
     {
