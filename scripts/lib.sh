@@ -23,13 +23,15 @@ vantrel_install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# vantrel_build PRESET: configures once and builds.
+# vantrel_build PRESET [ARGS...]: configures once and builds; ARGS go to
+# cmake --build (--target NAME... builds only those).
 vantrel_build() {
   local preset=$1
+  shift
   if [ ! -f "$VANTREL_ROOT/build/$preset/build.ninja" ]; then
     cmake --preset "$preset" -S "$VANTREL_ROOT" >/dev/null
   fi
-  cmake --build "$VANTREL_ROOT/build/$preset"
+  cmake --build "$VANTREL_ROOT/build/$preset" "$@"
 }
 
 # vantrel_prefix DIR: a Wine prefix of our own, made when missing.
