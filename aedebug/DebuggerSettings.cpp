@@ -12,8 +12,19 @@ namespace
 // Name, data and list cells pass through buffers of this size.
 const int kTextBufferSize = 260;
 
-// Marks, in a row's item data, a command line that could not be read whole as text.
-const LPARAM kRowUnreadable = 1;
+// Marks, in a row's item data, a command line that was read whole as text.
+// Any other item data, or none, keeps "&Set" from writing the row.
+const LPARAM kRowReadable = 1;
+
+// Whether "Debugger", the value that key addresses, still holds what the
+// last listing found there: the same text, or no text when it found none.
+bool HoldsWhatWasListed(CRegistryKey& key, LPCSTR pszListed)
+{
+    char szNow[kTextBufferSize];
+    if (ReadValueText(key, szNow, kTextBufferSize) >= 0)
+        return strcmp(szNow, pszListed) == 0;
+    return *pszListed == '\0' && key.IsValueAbsent();
+}
 }
 
 BOOL CAeDebugDlg::OpenAeDebugKey(CRegistryKey& key) const
@@ -54,13 +65,21 @@ void CAeDebugDlg::RefreshDebuggerList()
 
         key.SetValueName(szName);
         const bool bReadable = ReadValueText(key, szData, kTextBufferSize) >= 0;
-        m_listDebuggers.InsertItem(nRows, szName, bReadable ? 0 : kRowUnreadable);
-        m_listDebuggers.SetItemText(nRows, 1, bReadable ? szData : static_cast<LPCSTR>(strUnreadable));
-
         if (strDebugger.CompareNoCase(szName) == 0)
         {
             bDebuggerListed = TRUE;
             m_bCurrentDebuggerKnown = bReadable && m_strCurrentDebugger.SetString(szData);
+        }
+
+        // A row the list view could not take whole is left out: the list is
+        // the only copy of what "&Set" writes.
+        const int nRow = m_listDebuggers.InsertItem(nRows, szName, bReadable ? kRowReadable : 0);
+        if (nRow < 0)
+            continue;
+        if (!m_listDebuggers.SetItemText(nRow, 1, bReadable ? szData : static_cast<LPCSTR>(strUnreadable)))
+        {
+            m_listDebuggers.DeleteItem(nRow);
+            continue;
         }
         ++nRows;
     }
@@ -73,7 +92,7 @@ void CAeDebugDlg::RefreshDebuggerList()
         // "Debugger" that it did not reach may be there all the same: only a
         // key without one has no active command line.
         key.SetValueName(strDebugger);
-        m_bCurrentDebuggerKnown = key.QueryValue(NULL, 0) < 0 && m_strCurrentDebugger.SetString("");
+        m_bCurrentDebuggerKnown = key.IsValueAbsent() && m_strCurrentDebugger.SetString("");
     }
 
     key.SetValueName(strAuto);
@@ -107,13 +126,24 @@ void CAeDebugDlg::OnOK()
 
     // A command line that the listing could not read whole is never written,
     // and an active one that it does not know is never overwritten.
-    if (m_listDebuggers.GetItemData(nSelected) == kRowUnreadable || !m_bCurrentDebuggerKnown)
+    if (m_listDebuggers.GetItemData(nSelected) != kRowReadable || !m_bCurrentDebuggerKnown)
         return;
 
     char szSelected[kTextBufferSize];
-    m_listDebuggers.GetItemText(nSelected, 1, szSelected, kTextBufferSize);
-    if (m_strCurrentDebugger.CompareNoCase(szSelected) == 0)
+    if (!m_listDebuggers.GetItemText(nSelected, 1, szSelected, kTextBufferSize) ||
+        m_strCurrentDebugger.CompareNoCase(szSelected) == 0)
         return;
+
+    // Another program may have changed "Debugger" since the list was read.
+    // Its command line is not saved from the list's memory of an older one:
+    // the list is read again instead, for the user to choose anew.
+    key.SetValueName(strDebugger);
+    if (!HoldsWhatWasListed(key, m_strCurrentDebugger))
+    {
+        key.Close();
+        RefreshDebuggerList();
+        return;
+    }
 
     // The active command line is replaced only once it is safe in "Previous
     // debugger". With none active there is nothing to save, and the previous

@@ -14,18 +14,12 @@ CAeDebugApp::CAeDebugApp() : CWinApp(NULL)
 
 BOOL CAeDebugApp::InitInstance()
 {
-    // The main-window reference must not outlive the dialog object, on any way
-    // out of here, an exception included.
-    struct CMainWndReset
-    {
-        CWinThread* pThread;
-        ~CMainWndReset() { pThread->m_pMainWnd = NULL; }
-    };
-
     CAeDebugDlg dlg(NULL);
-    CMainWndReset reset = { this };
     m_pMainWnd = &dlg;
     dlg.DoModal();
+    // The framework lets go of the main window with its window; this covers
+    // a dialog whose window never came to be. Nothing here throws, so this is
+    // the only way out.
     m_pMainWnd = NULL;
     return FALSE;
 }

@@ -15,7 +15,7 @@ public:
     CWnd* m_pDlgWnd;
 };
 
-// Attaches the control nIDC to rControl on the first exchange.
+// Attaches the control nIDC to rControl, to be driven, on the first exchange.
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 // A check box: 0 unchecked, 1 checked, 2 indeterminate. A value outside that
 // range is replaced by 0 before it is shown, in the member too.

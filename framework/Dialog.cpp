@@ -4,6 +4,31 @@
 
 #include <commctrl.h>
 
+namespace
+{
+// The header of an extended dialog template (DLGTEMPLATEEX), up to its
+// position; windows.h declares only the classic one (DLGTEMPLATE).
+struct DialogTemplateExHeader
+{
+    WORD dlgVer;
+    WORD signature;
+    DWORD helpID;
+    DWORD exStyle;
+    DWORD style;
+    WORD cDlgItems;
+    short x;
+    short y;
+};
+
+// Dialog procedures answer most messages through DWLP_MSGRESULT and these
+// few through their own return value.
+bool AnswersDirectly(UINT nMsg)
+{
+    return nMsg == WM_QUERYDRAGICON || nMsg == WM_COMPAREITEM || nMsg == WM_VKEYTOITEM || nMsg == WM_CHARTOITEM ||
+           nMsg == WM_INITDIALOG || (nMsg >= WM_CTLCOLORMSGBOX && nMsg <= WM_CTLCOLORSTATIC);
+}
+}
+
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnOK)
     ON_COMMAND(IDCANCEL, OnCancel)
@@ -22,21 +47,27 @@ INT_PTR CDialog::DoModal()
     const HINSTANCE hInst = AfxGetResourceHandle();
     const HRSRC hRes = ::FindResourceA(hInst, MAKEINTRESOURCEA(m_nIDTemplate), RT_DIALOG);
     const HGLOBAL hGlobal = hRes != NULL ? ::LoadResource(hInst, hRes) : NULL;
-    m_pTemplate = hGlobal != NULL ? static_cast<const BYTE*>(::LockResource(hGlobal)) : NULL;
+    m_pTemplate = hGlobal != NULL ? ::LockResource(hGlobal) : NULL;
     if (m_pTemplate == NULL)
         return -1;
 
     const HWND hParent = m_pParentWnd != NULL ? m_pParentWnd->m_hWnd : NULL;
     m_nModalResult = -1;
     m_bModalEnded = FALSE;
+    // Modal to its owner, as the system's own dialog boxes are, from before
+    // it shows.
+    const BOOL bParentEnabled = hParent != NULL && !::EnableWindow(hParent, FALSE);
     // A template with WS_VISIBLE is shown only once WM_INITDIALOG has returned.
-    const HWND hWnd = ::CreateDialogIndirectParamA(hInst, reinterpret_cast<LPCDLGTEMPLATEA>(m_pTemplate), hParent,
+    const HWND hWnd = ::CreateDialogIndirectParamA(hInst, static_cast<LPCDLGTEMPLATEA>(m_pTemplate), hParent,
                                                    &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
     m_pTemplate = NULL;
     if (hWnd == NULL)
+    {
+        if (bParentEnabled)
+            ::EnableWindow(hParent, TRUE);
         return -1;
+    }
 
-    const BOOL bParentEnabled = hParent != NULL && !::EnableWindow(hParent, FALSE);
     while (!m_bModalEnded)
     {
         MSG msg;
@@ -73,30 +104,54 @@ BOOL CDialog::PreTranslateMessage(const MSG& msg)
     return TRUE;
 }
 
-INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT nMsg, WPARAM, LPARAM lParam)
+INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
-    // Everything but WM_INITDIALOG reaches the object through its subclassed
-    // window procedure; this procedure only hands the rest back to the system.
-    if (nMsg != WM_INITDIALOG)
+    if (nMsg == WM_INITDIALOG)
+    {
+        CDialog* pDlg = reinterpret_cast<CDialog*>(lParam);
+        pDlg->Link(hWnd);
+        const BOOL bSetFocus = pDlg->OnInitDialog();
+        pDlg->CenterIfUnplaced(pDlg->m_pTemplate);
+        return bSetFocus;
+    }
+
+    // Before WM_INITDIALOG, and once the link is cut, the dialog manager's
+    // own processing is all there is.
+    CDialog* pDlg = static_cast<CDialog*>(FromLinked(hWnd));
+    if (pDlg == NULL)
         return FALSE;
-    CDialog* pDlg = reinterpret_cast<CDialog*>(lParam);
-    pDlg->SubclassWindow(hWnd);
-    const BOOL bSetFocus = pDlg->OnInitDialog();
-    pDlg->CenterIfUnplaced();
-    return bSetFocus;
+
+    LRESULT lResult = 0;
+    const BOOL bHandled = pDlg->OnWndMsg(nMsg, wParam, lParam, &lResult);
+    if (nMsg == WM_NCDESTROY)
+    {
+        // The last message the window receives: nothing may reach the object after it.
+        pDlg->Unlink();
+        CWinApp* pApp = AfxGetApp();
+        if (pApp != NULL && pApp->m_pMainWnd == pDlg)
+            pApp->m_pMainWnd = NULL;
+    }
+    if (!bHandled)
+        return FALSE;
+    if (AnswersDirectly(nMsg))
+        return static_cast<INT_PTR>(lResult);
+    ::SetWindowLongPtrA(hWnd, DWLP_MSGRESULT, lResult);
+    return TRUE;
 }
 
-void CDialog::CenterIfUnplaced() const
+void CDialog::CenterIfUnplaced(const void* pTemplate) const
 {
-    // DLGTEMPLATEEX starts with version 1 and the signature 0xFFFF; the plain
-    // DLGTEMPLATE starts with its style.
-    const BYTE* p = m_pTemplate;
-    const bool bEx = reinterpret_cast<const WORD*>(p)[1] == 0xFFFF;
-    const DWORD dwStyle = *reinterpret_cast<const DWORD*>(p + (bEx ? 12 : 0));
-    const short* pPos = reinterpret_cast<const short*>(p + (bEx ? 18 : 10));
-    if (pPos[0] != 0 || pPos[1] != 0 || (dwStyle & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) != 0)
+    // An extended template starts with version 1 and the signature 0xFFFF.
+    const DialogTemplateExHeader* pEx = static_cast<const DialogTemplateExHeader*>(pTemplate);
+    const DLGTEMPLATE* pClassic = static_cast<const DLGTEMPLATE*>(pTemplate);
+    const bool bEx = pEx->dlgVer == 1 && pEx->signature == 0xFFFF;
+    const DWORD dwStyle = bEx ? pEx->style : pClassic->style;
+    const short x = bEx ? pEx->x : pClassic->x;
+    const short y = bEx ? pEx->y : pClassic->y;
+    if (x != 0 || y != 0 || (dwStyle & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) != 0)
         return;
 
+    // Over the owner, or else in the work area of the primary monitor.
     RECT rcArea;
     if (m_pParentWnd != NULL && m_pParentWnd->m_hWnd != NULL)
         ::GetWindowRect(m_pParentWnd->m_hWnd, &rcArea);
@@ -106,9 +161,9 @@ void CDialog::CenterIfUnplaced() const
     ::GetWindowRect(m_hWnd, &rcDlg);
     const int cx = rcDlg.right - rcDlg.left;
     const int cy = rcDlg.bottom - rcDlg.top;
-    const int x = (rcArea.left + rcArea.right) / 2 - cx / 2;
-    const int y = (rcArea.top + rcArea.bottom) / 2 - cy / 2;
-    ::SetWindowPos(m_hWnd, NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int nLeft = (rcArea.left + rcArea.right) / 2 - cx / 2;
+    const int nTop = (rcArea.top + rcArea.bottom) / 2 - cy / 2;
+    ::SetWindowPos(m_hWnd, NULL, nLeft, nTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDialog::EndDialog(int nResult)

@@ -1,16 +1,14 @@
 #pragma once
 
 #include "DataExchange.h"
+#include "Help.h"
 #include "Wnd.h"
 
-// Help contexts of dialogs: this base plus the template's id.
-#define HID_BASE_RESOURCE 0x00020000UL
-// The command that F1 sends to the main window.
-#define ID_HELP 0xE146
-
 // A dialog made from a template in the framework's resource module and run
-// modally by DoModal. Its map routes IDOK and IDCANCEL to the virtual OnOK and
-// OnCancel; a command that it does not handle goes on to the application.
+// modally by DoModal. The dialog's window is linked to the object, and its
+// dialog procedure is the one way that messages reach the object: the
+// message map first (IDOK and IDCANCEL go to the virtual OnOK and OnCancel),
+// then, for a command that the dialog does not handle, the application's.
 class CDialog : public CWnd
 {
 public:
@@ -36,12 +34,12 @@ protected:
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
-    void CenterIfUnplaced() const;
+    void CenterIfUnplaced(const void* pTemplate) const;
     BOOL PreTranslateMessage(const MSG& msg);
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
-    const BYTE* m_pTemplate = NULL;
+    const void* m_pTemplate = NULL;
     INT_PTR m_nModalResult = -1;
     BOOL m_bModalEnded = FALSE;
 };

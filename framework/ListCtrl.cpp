@@ -34,17 +34,28 @@ BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCSTR pszText) const
     return static_cast<BOOL>(SendMessage(LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
-int CListCtrl::GetItemText(int nItem, int nSubItem, LPSTR pszText, int nLen) const
+BOOL CListCtrl::GetItemText(int nItem, int nSubItem, LPSTR pszText, int nLen) const
 {
     if (nLen <= 0)
-        return 0;
+        return FALSE;
     pszText[0] = '\0';
+    // LVM_GETITEMTEXT answers the empty text alike for an empty cell and for
+    // one that it could not give; LVM_GETITEM tells them apart.
     LVITEMA item = {};
+    item.mask = LVIF_TEXT;
+    item.iItem = nItem;
     item.iSubItem = nSubItem;
     item.pszText = pszText;
     item.cchTextMax = nLen;
-    return static_cast<int>(
-        SendMessage(LVM_GETITEMTEXTA, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
+    if (!SendMessage(LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
+    {
+        pszText[0] = '\0';
+        return FALSE;
+    }
+    // The list view may answer with a pointer to its own copy instead.
+    if (item.pszText != pszText)
+        lstrcpynA(pszText, item.pszText != NULL ? item.pszText : "", nLen);
+    return TRUE;
 }
 
 LPARAM CListCtrl::GetItemData(int nItem) const

@@ -16,11 +16,13 @@ public:
     // index, or -1.
     int InsertItem(int nItem, LPCSTR pszItem, LPARAM lParam) const;
     BOOL SetItemText(int nItem, int nSubItem, LPCSTR pszText) const;
+    BOOL DeleteItem(int nItem) const { return static_cast<BOOL>(SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(nItem))); }
     int GetNextItem(int nItem, int nFlags) const
     {
         return static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), MAKELPARAM(nFlags, 0)));
     }
-    // Copies the cell's text, cut to nLen - 1 characters, and answers its length.
-    int GetItemText(int nItem, int nSubItem, LPSTR pszText, int nLen) const;
+    // Copies the cell's text, cut to nLen - 1 characters; FALSE, with the
+    // empty text, when the list view could not give it.
+    BOOL GetItemText(int nItem, int nSubItem, LPSTR pszText, int nLen) const;
     LPARAM GetItemData(int nItem) const;
 };

@@ -1,6 +1,6 @@
 #include "String.h"
 
-#include "WinApp.h"
+#include "ModuleState.h"
 
 #include <cstdlib>
 #include <cstring>

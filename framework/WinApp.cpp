@@ -1,24 +1,8 @@
 #include "WinApp.h"
 
-#include "Dialog.h"
+#include "Help.h"
 
 #include <cstring>
-
-namespace
-{
-CWinApp* g_pApp = NULL;
-HINSTANCE g_hResource = NULL;
-}
-
-CWinApp* AfxGetApp()
-{
-    return g_pApp;
-}
-
-HINSTANCE AfxGetResourceHandle()
-{
-    return g_hResource;
-}
 
 BOOL CWinThread::InitInstance()
 {
@@ -48,13 +32,14 @@ CWinApp::CWinApp(LPCSTR pszAppName)
 {
     if (pszAppName != NULL)
         m_strAppName = pszAppName;
-    g_pApp = this;
+    AfxGetModuleState()->m_pCurrentWinApp = this;
 }
 
 CWinApp::~CWinApp()
 {
-    if (g_pApp == this)
-        g_pApp = NULL;
+    AFX_MODULE_STATE* pState = AfxGetModuleState();
+    if (pState->m_pCurrentWinApp == this)
+        pState->m_pCurrentWinApp = NULL;
 }
 
 BOOL CWinApp::InitApplication()
@@ -81,7 +66,7 @@ void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd)
 
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
 {
-    g_hResource = hInstance;
+    AfxGetModuleState()->m_hCurrentResourceHandle = hInstance;
     CWinApp* pApp = AfxGetApp();
     if (pApp == NULL)
         return FALSE;
@@ -105,7 +90,7 @@ BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
 
 void AfxWinTerm()
 {
-    g_hResource = NULL;
+    AfxGetModuleState()->m_hCurrentResourceHandle = NULL;
 }
 
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)

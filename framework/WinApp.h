@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModuleState.h"
 #include "String.h"
 #include "Wnd.h"
 
@@ -43,8 +44,6 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
-CWinApp* AfxGetApp();
-HINSTANCE AfxGetResourceHandle();
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 void AfxWinTerm();
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);

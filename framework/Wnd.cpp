@@ -1,81 +1,58 @@
 #include "Wnd.h"
 
-#include "WinApp.h"
-
-namespace
-{
-const char kObjectProp[] = "Vantrel.CWnd";
-}
-
 CWnd::~CWnd()
 {
-    if (m_hWnd != NULL)
-        ::DestroyWindow(m_hWnd);
+    if (m_hWnd == NULL)
+        return;
+    const HWND hWnd = m_hWnd;
+    Unlink();
+    // A control that was only attached is not told when its dialog destroys
+    // it; window handles carry a reuse count, so a gone one stays invalid.
+    if (::IsWindow(hWnd))
+        ::DestroyWindow(hWnd);
 }
 
-BOOL CWnd::SubclassWindow(HWND hWnd)
+BOOL CWnd::Attach(HWND hWnd)
 {
-    if (hWnd == NULL || m_hWnd != NULL || !::SetPropA(hWnd, kObjectProp, this))
+    if (hWnd == NULL || m_hWnd != NULL)
         return FALSE;
     m_hWnd = hWnd;
-    m_pfnSuper = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::SubclassProc)));
     return TRUE;
 }
 
-void CWnd::Detach()
+void CWnd::Link(HWND hWnd)
 {
-    ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
-    ::RemovePropA(m_hWnd, kObjectProp);
+    m_hWnd = hWnd;
+    ::SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+CWnd* CWnd::FromLinked(HWND hWnd)
+{
+    return reinterpret_cast<CWnd*>(::GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+}
+
+void CWnd::Unlink()
+{
+    if (FromLinked(m_hWnd) == this)
+        ::SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, 0);
     m_hWnd = NULL;
-    m_pfnSuper = NULL;
-    CWinApp* pApp = AfxGetApp();
-    if (pApp != NULL && pApp->m_pMainWnd == this)
-        pApp->m_pMainWnd = NULL;
 }
 
-LRESULT CALLBACK CWnd::SubclassProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+BOOL CWnd::OnWndMsg(UINT nMsg, WPARAM wParam, LPARAM, LRESULT* pResult)
 {
-    CWnd* pWnd = static_cast<CWnd*>(::GetPropA(hWnd, kObjectProp));
-    if (pWnd == NULL)
-        return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
-
-    const MSG msgPrev = pWnd->m_msgCur;
-    pWnd->m_msgCur.hwnd = hWnd;
-    pWnd->m_msgCur.message = nMsg;
-    pWnd->m_msgCur.wParam = wParam;
-    pWnd->m_msgCur.lParam = lParam;
-    const LRESULT lResult = pWnd->WindowProc(nMsg, wParam, lParam);
-    pWnd->m_msgCur = msgPrev;
-
-    // The last message a window receives: nothing may reach the object after it.
-    if (nMsg == WM_NCDESTROY)
-        pWnd->Detach();
-    return lResult;
-}
-
-LRESULT CWnd::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam)
-{
+    *pResult = 0;
     if (nMsg == WM_COMMAND)
-    {
-        if (OnCmdMsg(LOWORD(wParam), HIWORD(wParam)))
-            return 0;
-    }
-    else if (const AFX_MSGMAP_ENTRY* pEntry = FindMessageEntry(nMsg, 0, 0))
-    {
-        return pEntry->pfn(this);
-    }
-    return DefWindowProc(nMsg, wParam, lParam);
-}
-
-LRESULT CWnd::DefWindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam)
-{
-    if (m_pfnSuper != NULL)
-        return ::CallWindowProcA(m_pfnSuper, m_hWnd, nMsg, wParam, lParam);
-    return ::DefWindowProcA(m_hWnd, nMsg, wParam, lParam);
+        return OnCmdMsg(LOWORD(wParam), HIWORD(wParam));
+    const AFX_MSGMAP_ENTRY* pEntry = FindMessageEntry(nMsg, 0, 0);
+    if (pEntry == NULL)
+        return FALSE;
+    m_bDefault = FALSE;
+    *pResult = pEntry->pfn(this);
+    return !m_bDefault;
 }
 
 LRESULT CWnd::Default()
 {
-    return DefWindowProc(m_msgCur.message, m_msgCur.wParam, m_msgCur.lParam);
+    m_bDefault = TRUE;
+    return 0;
 }

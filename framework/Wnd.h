@@ -2,9 +2,14 @@
 
 #include "CmdTarget.h"
 
-// Owns the link between an HWND and this object. Attached windows are
-// subclassed, so their messages reach the object's map first; the link is cut
-// at WM_NCDESTROY, and destroying the object destroys a window it still holds.
+// A window and its object. The object holds the window's handle; it drives
+// the window through messages. A window whose messages the object handles
+// (a dialog) is also linked to it: the object's address is kept in the
+// window's GWLP_USERDATA, where the window's procedure finds it. The link is
+// cut when the window goes (WM_NCDESTROY), and before the destructor destroys
+// a window that the object still holds, so that no message reaches a
+// half-destroyed object. A control that the object only drives (a list) is
+// attached without a link, and its messages never pass through our code.
 class CWnd : public CCmdTarget
 {
 public:
@@ -16,31 +21,34 @@ public:
 
     HWND m_hWnd = NULL;
 
-    BOOL SubclassWindow(HWND hWnd);
+    // Holds hWnd to drive it; FALSE when it is NULL or a window is held.
+    BOOL Attach(HWND hWnd);
 
     LRESULT SendMessage(UINT nMsg, WPARAM wParam = 0, LPARAM lParam = 0) const
     {
         return ::SendMessageA(m_hWnd, nMsg, wParam, lParam);
     }
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
+    void GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
     void SetRedraw(BOOL bRedraw) const { SendMessage(WM_SETREDRAW, bRedraw, 0); }
     void Invalidate() const { ::InvalidateRect(m_hWnd, NULL, TRUE); }
-    void GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
 
     // The help context that F1 asks help for while this window is the main one.
     virtual DWORD GetHelpContext() const { return 0; }
 
 protected:
-    // Hands the message being handled to the window's own procedure.
+    void Link(HWND hWnd);
+    static CWnd* FromLinked(HWND hWnd);
+    // Cuts the link and lets go of the window, which is going.
+    void Unlink();
+
+    // Runs the handler that this object's message map names for the
+    // message; FALSE when it names none, or the handler called Default.
+    BOOL OnWndMsg(UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // Leaves the message being handled to the system's default processing,
+    // which follows once the handler has returned.
     LRESULT Default();
 
-    virtual LRESULT WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam);
-    LRESULT DefWindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam);
-
 private:
-    static LRESULT CALLBACK SubclassProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
-    void Detach();
-
-    WNDPROC m_pfnSuper = NULL;
-    MSG m_msgCur = {};
+    BOOL m_bDefault = FALSE;
 };

@@ -146,16 +146,26 @@ LONG CRegistryKey::ReadAnsiText(LPSTR pszText, DWORD cbText)
     if (cchWide == 0)
         return 0;
 
-    // Under a UTF-8 code page every character converts, and the flags that
-    // ask for exactness are refused.
+    // A UTF-8 code page holds every character but refuses the flags that
+    // ask for exactness; there only a lone surrogate cannot be converted.
     const bool bUtf8 = GetACP() == CP_UTF8;
     BOOL bUsedDefault = FALSE;
     const int cbAnsi =
-        WideCharToMultiByte(CP_ACP, bUtf8 ? 0 : WC_NO_BEST_FIT_CHARS, szWide, cchWide, pszText,
+        WideCharToMultiByte(CP_ACP, bUtf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, szWide, cchWide, pszText,
                             static_cast<int>(cbText), NULL, bUtf8 ? NULL : &bUsedDefault);
     if (cbAnsi == 0 || bUsedDefault)
         return -1;
     return cbAnsi;
+}
+
+BOOL CRegistryKey::IsValueAbsent()
+{
+    if (m_hKey == NULL || m_bValueNameLost)
+        return FALSE;
+    // Without a buffer Windows answers the size of any value that exists.
+    DWORD dwType = 0;
+    DWORD cb = 0;
+    return RegQueryValueExA(m_hKey, m_pszValueName, NULL, &dwType, NULL, &cb) == ERROR_FILE_NOT_FOUND;
 }
 
 void CRegistryKey::Close()

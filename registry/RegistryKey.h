@@ -44,6 +44,11 @@ public:
     // is at most 260 bytes.
     LONG ReadAnsiText(LPSTR pszText, DWORD cbText);
 
+    // TRUE only when Windows answers that the named value does not exist;
+    // FALSE when it exists, and when that cannot be told: no key held, a
+    // name that could not be copied, or any other refusal.
+    BOOL IsValueAbsent();
+
 private:
     static BOOL ReplaceText(LPSTR& pszField, LPCSTR pszText);
 

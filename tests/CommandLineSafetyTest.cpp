@@ -80,6 +80,12 @@ void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const
                            [&](const char* psz) { return _stricmp(psz, name.c_str()) == 0; });
     };
     const std::string aeDebug = std::string("\\REGISTRY\\MACHINE\\") + kAeDebugPath + "\\";
+    // "Auto" is written first, if at all (a refused name or call writes nothing).
+    for (size_t i = 1; i < writes.size(); ++i)
+    {
+        EXPECT_NE(_stricmp(writes[i].substr(std::min(aeDebug.size(), writes[i].size())).c_str(), "Auto"), 0)
+            << "Auto written after " << writes.front();
+    }
     for (const std::string& write : writes)
     {
         const bool bInKey = write.size() > aeDebug.size() && _strnicmp(write.c_str(), aeDebug.c_str(), aeDebug.size()) == 0;
@@ -144,30 +150,68 @@ const char kActive[] = "C:\\dbg\\active.exe -p %ld -e %ld";
 const char kPrevious[] = "C:\\dbg\\previous.exe -p %ld -e %ld";
 const char kOther[] = "C:\\dbg\\other.exe -p %ld -e %ld";
 
+// One refused call: the nth of a function, during the first listing or
+// during "&Set" with the listing after it.
+struct Refusal
+{
+    RegistryFaults::Function function;
+    LONG nError;
+    int nCall;
+    bool bDuringSet;
+};
+
+std::string Describe(const Refusal& refusal)
+{
+    return std::string(RegistryFaults::Name(refusal.function)) + " call " + std::to_string(refusal.nCall) +
+           (refusal.bDuringSet ? " during Set" : " during the first listing") + " refused with " +
+           std::to_string(refusal.nError);
+}
+
+// What Windows answers when it refuses each call.
+const struct
+{
+    RegistryFaults::Function function;
+    LONG nError;
+} kRefusals[] = {
+    { RegistryFaults::kRegOpenKeyExA, ERROR_ACCESS_DENIED },
+    { RegistryFaults::kRegEnumValueA, ERROR_MORE_DATA },
+    { RegistryFaults::kRegQueryValueExA, ERROR_FILE_NOT_FOUND },
+    { RegistryFaults::kRegQueryValueExA, ERROR_NOT_ENOUGH_MEMORY },
+    { RegistryFaults::kRegQueryValueExW, ERROR_FILE_NOT_FOUND },
+    { RegistryFaults::kRegQueryValueExW, ERROR_NOT_ENOUGH_MEMORY },
+    { RegistryFaults::kRegSetValueExA, ERROR_ACCESS_DENIED },
+    { RegistryFaults::kMalloc, ERROR_NOT_ENOUGH_MEMORY },
+    { RegistryFaults::kListRowMessage, ERROR_NOT_ENOUGH_MEMORY },
+};
+
 class CommandLineSafetyTest : public AeDebugDialogTest
 {
 protected:
     // Runs the dialog on the key, selects the row that choose picks from the
-    // rows listed (none for -1), sets the box and presses "&Set", then checks
-    // what became of the key. The other steps let callers arm the hooks.
+    // rows listed (none for -1), sets the box and presses "&Set", with the
+    // call refused if one is given, then checks what became of the key. When
+    // nothing was refused and an outcome is given, the key must be exactly that.
     void RunSet(const std::function<int(const std::vector<ListRow>&)>& choose, bool bCheck,
-                const std::function<void()>& beforeModal,
-                const std::function<void()>& whenVisible, const std::function<void()>& aroundSetBegin,
-                const std::function<void()>& aroundSetEnd)
+                const Refusal* pRefusal = NULL, const KeyState* pOutcome = NULL)
     {
         const KeyState before = Snapshot(m_key);
         m_faults.ClearWrites();
+        const DWORD dwUiThread = ::GetCurrentThreadId();
+        const auto arm = [&](bool bDuringSet) {
+            if (pRefusal != NULL && pRefusal->bDuringSet == bDuringSet)
+                m_faults.Arm(pRefusal->function, pRefusal->nCall, pRefusal->nError, dwUiThread);
+        };
         std::vector<ListRow> rows;
         std::string selected;
         bool bSelected = false;
         CAeDebugDlg dlg;
         RunModal(
             [&] {
-                beforeModal();
+                arm(false);
                 return dlg.DoModal();
             },
             [&](HWND hDlg) {
-                whenVisible();
+                m_faults.Disarm();
                 rows = ListRows(List(hDlg));
                 const int nRow = choose(rows);
                 if (nRow >= 0 && nRow < static_cast<int>(rows.size()))
@@ -177,87 +221,91 @@ protected:
                     bSelected = true;
                 }
                 SetChecked(hDlg, bCheck);
-                aroundSetBegin();
+                arm(true);
                 PressSet(hDlg);
-                aroundSetEnd();
+                m_faults.Disarm();
                 EXPECT_TRUE(Answers(hDlg)) << "the dialog no longer answers";
                 const std::vector<ListRow> rowsAfter = ListRows(List(hDlg));
                 rows.insert(rows.end(), rowsAfter.begin(), rowsAfter.end());
             });
         m_faults.Disarm();
-        ExpectCommandLinesKept(before, Snapshot(m_key), bSelected ? &selected : NULL, bCheck, rows,
-                               m_faults.Writes());
+        const KeyState after = Snapshot(m_key);
+        ExpectCommandLinesKept(before, after, bSelected ? &selected : NULL, bCheck, rows, m_faults.Writes());
+        if (pOutcome != NULL && !m_faults.Injected())
+        {
+            EXPECT_EQ(after, *pOutcome) << "with nothing refused";
+        }
     }
 
     RegistryFaults m_faults;
 };
 
+int RowNamed(const std::vector<ListRow>& rows, const std::string& name)
+{
+    const auto it =
+        std::find_if(rows.begin(), rows.end(), [&](const ListRow& row) { return row.name == name; });
+    return it != rows.end() ? static_cast<int>(it - rows.begin()) : -1;
+}
+
 TEST_F(CommandLineSafetyTest, EveryRefusedCallKeepsEveryCommandLine)
 {
     ASSERT_TRUE(m_faults.Installed());
-    const std::vector<std::pair<std::string, RegValue>> typical = {
-        { "Auto", Sz("1") },          { "Debugger", Sz(kActive) }, { "Previous debugger", Sz(kPrevious) },
-        { "Another", Sz(kOther) },    { "Same", Sz("c:\\DBG\\ACTIVE.EXE -P %LD -E %LD") },
+    using Values = std::vector<std::pair<std::string, RegValue>>;
+    const Values typical = {
+        { "Auto", Sz("1") },       { "Debugger", Sz(kActive) }, { "Previous debugger", Sz(kPrevious) },
+        { "Another", Sz(kOther) }, { "Same", Sz("c:\\DBG\\ACTIVE.EXE -P %LD -E %LD") },
         { "UserDebuggerHotKey", Dword(0) },
     };
+    // Wine enumerates in name order: "Another" and "Alpha" come before
+    // "Debugger", and the long name stands between them.
+    const std::string name260 = "C" + std::string(259, 'c');
     const struct
     {
         const char* what;
-        std::vector<std::pair<std::string, RegValue>> values;
+        Values values;
         const char* selected;
         bool bCheck;
+        Values changes; // what "&Set" changes when nothing is refused
     } cases[] = {
-        { "typical, the Previous debugger row", typical, "Previous debugger", false },
-        // Wine enumerates in name order: the listing meets this row before "Debugger".
-        { "typical, another row", typical, "Another", true },
-        { "typical, the row equal to the active one", typical, "Same", false },
+        { "typical, the Previous debugger row", typical, "Previous debugger", false,
+          { { "Debugger", Sz(kPrevious) }, { "Previous debugger", Sz(kActive) } } },
+        { "typical, a row listed before Debugger", typical, "Another", true,
+          { { "Auto", Sz("0") }, { "Debugger", Sz(kOther) }, { "Previous debugger", Sz(kActive) } } },
+        { "typical, the row equal to the active one", typical, "Same", false, {} },
         { "no Debugger", { { "Auto", Sz("0") }, { "Previous debugger", Sz(kPrevious) }, { "Other", Sz(kOther) } },
-          "Other", false },
+          "Other", false, { { "Auto", Sz("1") }, { "Debugger", Sz(kOther) } } },
         { "unreadable Debugger",
           { { "Debugger", Raw(REG_BINARY, "bin") }, { "Previous debugger", Sz(kPrevious) }, { "Other", Sz(kOther) } },
-          "Other", true },
+          "Other", true, { { "Auto", Sz("0") } } },
+        { "the listing stops before Debugger",
+          { { "Alpha", Sz(kOther) }, { name260, Sz(kOther) }, { "Debugger", Sz(kActive) },
+            { "Previous debugger", Sz(kPrevious) } },
+          "Alpha", false, { { "Auto", Sz("1") } } },
+        { "DEBUGGER in capitals, REG_EXPAND_SZ",
+          { { "DEBUGGER", Raw(REG_EXPAND_SZ, std::string(kActive) + '\0') }, { "Another", Sz(kOther) } },
+          "Another", false,
+          { { "Auto", Sz("1") }, { "DEBUGGER", Sz(kOther) }, { "Previous debugger", Sz(kActive) } } },
     };
-    // What Windows answers when it refuses each call.
-    const struct
-    {
-        RegistryFaults::Function function;
-        LONG nError;
-    } refusals[] = {
-        { RegistryFaults::kRegOpenKeyExA, ERROR_ACCESS_DENIED },
-        { RegistryFaults::kRegEnumValueA, ERROR_MORE_DATA },
-        { RegistryFaults::kRegQueryValueExA, ERROR_FILE_NOT_FOUND },
-        { RegistryFaults::kRegQueryValueExW, ERROR_NOT_ENOUGH_MEMORY },
-        { RegistryFaults::kRegSetValueExA, ERROR_ACCESS_DENIED },
-        { RegistryFaults::kMalloc, ERROR_NOT_ENOUGH_MEMORY },
-    };
-    const DWORD dwUiThread = ::GetCurrentThreadId();
-    const auto nothing = [] {};
     std::ostringstream summary;
     for (const auto& c : cases)
     {
         summary << c.what << ":";
-        for (const auto& refusal : refusals)
+        Fill(m_key, c.values);
+        KeyState outcome = Snapshot(m_key);
+        for (const auto& [name, value] : c.changes)
+            outcome[name] = value;
+        const auto choose = [&](const std::vector<ListRow>& rows) { return RowNamed(rows, c.selected); };
+        for (const auto& refusal : kRefusals)
         {
             for (const bool bDuringSet : { false, true })
             {
                 // The first call, the second, ... until a run makes fewer.
                 for (int nCall = 1;; ++nCall)
                 {
-                    SCOPED_TRACE(std::string(c.what) + ": " + RegistryFaults::Name(refusal.function) + " call " +
-                                 std::to_string(nCall) + (bDuringSet ? " during Set" : " during the first listing") +
-                                 " refused");
+                    const Refusal one = { refusal.function, refusal.nError, nCall, bDuringSet };
+                    SCOPED_TRACE(std::string(c.what) + ": " + Describe(one));
                     Fill(m_key, c.values);
-                    const auto arm = [&] { m_faults.Arm(refusal.function, nCall, refusal.nError, dwUiThread); };
-                    const auto disarm = [&] { m_faults.Disarm(); };
-                    const auto choose = [&](const std::vector<ListRow>& rows) {
-                        const auto it = std::find_if(rows.begin(), rows.end(),
-                                                     [&](const ListRow& row) { return row.name == c.selected; });
-                        return it != rows.end() ? static_cast<int>(it - rows.begin()) : -1;
-                    };
-                    if (bDuringSet)
-                        RunSet(choose, c.bCheck, nothing, nothing, arm, disarm);
-                    else
-                        RunSet(choose, c.bCheck, arm, disarm, nothing, nothing);
+                    RunSet(choose, c.bCheck, &one, &outcome);
                     if (!m_faults.Injected() || HasFailure() || nCall > 200)
                     {
                         summary << " " << RegistryFaults::Name(refusal.function) << (bDuringSet ? "/set " : "/list ")
@@ -376,19 +424,26 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
     const unsigned kSeed = 20261214;
     const int kKeys = 200;
     RandomKey random(kSeed);
-    const auto nothing = [] {};
     for (int nKey = 0; nKey < kKeys && !HasFailure(); ++nKey)
     {
         const std::vector<std::pair<std::string, RegValue>> values = random.Next();
         Fill(m_key, values);
-        SCOPED_TRACE("seed " + std::to_string(kSeed) + ", key " + std::to_string(nKey) + ":\n" +
-                     Describe(Snapshot(m_key)));
+        // Every other key also meets one refused call.
+        Refusal refusal = {};
+        const bool bRefuse = random.Pick(0, 1) == 1;
+        if (bRefuse)
+        {
+            const auto& kind = kRefusals[random.Pick(0, static_cast<int>(std::size(kRefusals)) - 1)];
+            refusal = { kind.function, kind.nError, random.Pick(1, 12), random.Pick(0, 1) == 1 };
+        }
+        SCOPED_TRACE("seed " + std::to_string(kSeed) + ", key " + std::to_string(nKey) +
+                     (bRefuse ? ", " + Describe(refusal) : std::string()) + ":\n" + Describe(Snapshot(m_key)));
         const bool bCheck = random.Pick(0, 1) == 1;
         // Any listed row, or now and then none.
         const auto choose = [&](const std::vector<ListRow>& rows) {
             return rows.empty() || random.Pick(0, 5) == 0 ? -1 : random.Pick(0, static_cast<int>(rows.size()) - 1);
         };
-        RunSet(choose, bCheck, nothing, nothing, nothing, nothing);
+        RunSet(choose, bCheck, bRefuse ? &refusal : NULL);
     }
 }
 }

@@ -365,13 +365,57 @@ TEST_F(DebuggerSettingsTest, TextWithoutItsZeroByteIsEndedAfterItsBytes)
     });
 }
 
-TEST_F(DebuggerSettingsTest, SetSavesTheRememberedCommandLineWhenAnotherProgramChangedTheKey)
+TEST_F(DebuggerSettingsTest, DebuggerChangedByAnotherProgramIsListedAgainNotOverwritten)
+{
+    const struct
+    {
+        const char* what;
+        std::optional<RegValue> listed;  // "Debugger" when the dialog opens
+        std::optional<RegValue> changed; // what another program leaves there
+    } cases[] = {
+        { "changed", Sz(kWinedbg), Sz("changed behind our back") },
+        { "created", std::nullopt, Sz("created behind our back") },
+        { "emptied", Sz(kWinedbg), Sz("") },
+        { "removed", Sz(kWinedbg), std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        if (c.listed)
+            m_key.Set("Debugger", *c.listed);
+        m_key.Set("Previous debugger", Sz(kBeta));
+        m_key.Set("Alpha", Sz(kAlpha));
+        Run([&](HWND hDlg) {
+            m_key.Remove("Debugger");
+            if (c.changed)
+                m_key.Set("Debugger", *c.changed);
+            SelectByName(hDlg, "Alpha");
+            PressSet(hDlg);
+            // Only "Auto" is written, and the list shows the key as it is now.
+            Values expected = { { "Auto", Sz("1") }, { "Previous debugger", Sz(kBeta) }, { "Alpha", Sz(kAlpha) } };
+            if (c.changed)
+                expected["Debugger"] = *c.changed;
+            EXPECT_EQ(m_key.ValueMap(), expected);
+            EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
+            EXPECT_TRUE(SelectedRows(List(hDlg)).empty());
+
+            // The next Set saves what the list now shows as active.
+            SelectByName(hDlg, "Alpha");
+            PressSet(hDlg);
+            EXPECT_EQ(m_key.Get("Debugger"), Sz(kAlpha));
+            const bool bSaved = c.changed && !c.changed->data.empty() && c.changed->data[0] != 0;
+            EXPECT_EQ(m_key.Get("Previous debugger"), bSaved ? *c.changed : Sz(kBeta));
+        });
+    }
+}
+
+TEST_F(DebuggerSettingsTest, SetWritesTheCommandLineShownEvenIfItsValueChanged)
 {
     m_key.Set("Debugger", Sz(kWinedbg));
     m_key.Set("Alpha", Sz(kAlpha));
     Run([&](HWND hDlg) {
-        m_key.Set("Debugger", Sz("changed behind our back"));
-        m_key.Set("Alpha", Sz("also changed"));
+        m_key.Set("Alpha", Sz("changed behind our back"));
         SelectByName(hDlg, "Alpha");
         PressSet(hDlg);
         EXPECT_EQ(m_key.Get("Previous debugger"), Sz(kWinedbg));

@@ -10,7 +10,7 @@ namespace
 class CExchangeDlg : public CDialog
 {
 public:
-    CExchangeDlg() : CDialog(IDD_MAIN) {}
+    explicit CExchangeDlg(CWnd* pParent = NULL) : CDialog(IDD_MAIN, pParent) {}
 
     BOOL m_nCheck = 0;
     CListCtrl m_list;
@@ -59,23 +59,69 @@ TEST(DataExchangeTest, CheckBoxTakesZeroToTwoAndReplacesAnythingElseByZero)
     });
 }
 
-TEST(DataExchangeTest, ControlIsAttachedOnceAndLetGoWithItsWindow)
+// The module of the code at an address: ours, or the system's.
+HMODULE ModuleOf(const void* pAddress)
+{
+    HMODULE hModule = NULL;
+    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         static_cast<LPCSTR>(pAddress), &hModule);
+    return hModule;
+}
+
+TEST(DataExchangeTest, ControlIsAttachedOnceToBeDrivenAndTheDialogLetGoWithItsWindow)
 {
     CExchangeDlg dlg;
     HWND hList = NULL;
+    HWND hDialog = NULL;
     RunDialog(dlg, [&](HWND hDlg) {
+        hDialog = hDlg;
         hList = ::GetDlgItem(hDlg, IDC_DEBUGGER_LIST);
         // The framework's own exchange, during initialisation, attached it.
         EXPECT_EQ(dlg.m_nExchanges, 1);
         EXPECT_EQ(dlg.m_list.m_hWnd, hList);
-        const LONG_PTR procAttached = ::GetWindowLongPtrA(hList, GWLP_WNDPROC);
         dlg.UpdateData(FALSE);
         EXPECT_EQ(dlg.m_list.m_hWnd, hList);
-        EXPECT_EQ(::GetWindowLongPtrA(hList, GWLP_WNDPROC), procAttached) << "attached twice";
+        // Driven only: the list's messages never pass through our code.
+        const void* pListProc = reinterpret_cast<const void*>(::GetWindowLongPtrA(hList, GWLP_WNDPROC));
+        EXPECT_NE(ModuleOf(pListProc), ::GetModuleHandleA(NULL));
+        EXPECT_EQ(::GetWindowLongPtrA(hList, GWLP_USERDATA), 0);
+        // The dialog itself is linked to its object.
+        EXPECT_EQ(::GetWindowLongPtrA(hDlg, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&dlg));
     });
-    EXPECT_EQ(dlg.m_list.m_hWnd, static_cast<HWND>(NULL));
     EXPECT_EQ(dlg.m_hWnd, static_cast<HWND>(NULL));
+    EXPECT_FALSE(::IsWindow(hDialog));
     EXPECT_FALSE(::IsWindow(hList));
+}
+
+TEST(DialogTest, WithAParentTheDialogIsModalToItAndCentredOverIt)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.Attach(::CreateWindowExA(0, "STATIC", "parent", WS_POPUP | WS_VISIBLE, 40, 30, 700, 500, NULL,
+                                                NULL, NULL, NULL)));
+    RECT rcParent;
+    ::GetWindowRect(parent.m_hWnd, &rcParent);
+    CExchangeDlg dlg(&parent);
+    RunDialog(dlg, [&](HWND hDlg) {
+        EXPECT_EQ(::GetWindow(hDlg, GW_OWNER), parent.m_hWnd);
+        EXPECT_FALSE(::IsWindowEnabled(parent.m_hWnd));
+        RECT rcDlg;
+        ::GetWindowRect(hDlg, &rcDlg);
+        EXPECT_NEAR((rcDlg.left + rcDlg.right) / 2, (rcParent.left + rcParent.right) / 2, 1);
+        EXPECT_NEAR((rcDlg.top + rcDlg.bottom) / 2, (rcParent.top + rcParent.bottom) / 2, 1);
+    });
+    EXPECT_TRUE(::IsWindowEnabled(parent.m_hWnd));
+}
+
+TEST(WndTest, DestroyingTheObjectDestroysAWindowItStillHolds)
+{
+    const HWND hWnd = ::CreateWindowExA(0, "STATIC", "held", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    ASSERT_NE(hWnd, static_cast<HWND>(NULL));
+    {
+        CWnd wnd;
+        EXPECT_TRUE(wnd.Attach(hWnd));
+        EXPECT_FALSE(wnd.Attach(hWnd)) << "attached twice";
+    }
+    EXPECT_FALSE(::IsWindow(hWnd));
 }
 
 TEST(StringTest, LoadsTextsOfAnyLengthAndComparesAsMultibyteText)

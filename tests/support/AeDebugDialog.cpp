@@ -3,6 +3,8 @@
 #include "aedebug/AeDebugDlg.h"
 #include "res/resource.h"
 
+#include <algorithm>
+
 HWND List(HWND hDlg)
 {
     return ::GetDlgItem(hDlg, IDC_DEBUGGER_LIST);
@@ -62,8 +64,9 @@ std::vector<ListRow> ExpectedRows(const TestKey& key, const std::map<std::string
         if (name.empty() || _stricmp(name.c_str(), "Auto") == 0 || _stricmp(name.c_str(), "UserDebuggerHotKey") == 0)
             continue;
         const auto it = shown.find(name);
-        rows.push_back({ name, it != shown.end() ? it->second
-                                                 : std::string(reinterpret_cast<const char*>(value.data.data())) });
+        // The text up to its first zero byte, if it has one.
+        const auto zero = std::find(value.data.begin(), value.data.end(), 0);
+        rows.push_back({ name, it != shown.end() ? it->second : std::string(value.data.begin(), zero) });
     }
     return rows;
 }

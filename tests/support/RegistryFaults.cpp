@@ -2,6 +2,8 @@
 
 #include "ImportHook.h"
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -36,10 +38,10 @@ template <typename Fn> Fn NtFunction(const char* pszName)
 struct State
 {
     std::atomic<bool> bArmed{ false };
-    RegistryFaults::Function function = RegistryFaults::kMalloc;
-    int nCall = 0;
-    LONG nError = ERROR_SUCCESS;
-    DWORD dwThreadId = 0;
+    std::atomic<RegistryFaults::Function> function{ RegistryFaults::kMalloc };
+    std::atomic<int> nCall{ 0 };
+    std::atomic<LONG> nError{ ERROR_SUCCESS };
+    std::atomic<DWORD> dwThreadId{ 0 };
     std::atomic<int> nCalls{ 0 };
     std::atomic<bool> bInjected{ false };
     void* originals[RegistryFaults::kFunctionCount] = {};
@@ -47,10 +49,10 @@ struct State
     std::vector<std::string> writes;
 };
 State g_state;
-// The thread on which a hook does its own bookkeeping, whose allocations are
-// not the code under test's. (Not thread_local: MinGW's emulated TLS
-// allocates with malloc on first use.)
-std::atomic<DWORD> g_dwBookkeeping{ 0 };
+// Set, on a thread, while a hook does its own bookkeeping there, whose
+// allocations are not the code under test's. (A TLS slot of Windows' own:
+// MinGW's thread_local allocates with malloc on first use.)
+const DWORD g_tlsBookkeeping = ::TlsAlloc();
 
 // True when this call is the one to fail.
 bool Hit(RegistryFaults::Function function)
@@ -87,23 +89,26 @@ LONG ReadStored(HKEY hKey, LPCWSTR pszName, DWORD* pdwType, BYTE** ppData, DWORD
     if (cbInfo == 0)
         return nStatus == static_cast<LONG>(0xC0000034) ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
     BYTE* pInfo = static_cast<BYTE*>(::HeapAlloc(::GetProcessHeap(), 0, cbInfo));
+    if (pInfo == NULL)
+        return ERROR_NOT_ENOUGH_MEMORY;
     nStatus = pfnQuery(hKey, &name, kKeyValuePartialInformation, pInfo, cbInfo, &cbInfo);
-    if (nStatus != 0)
+    const KeyValuePartialInformation* pValue = reinterpret_cast<const KeyValuePartialInformation*>(pInfo);
+    *ppData = nStatus == 0 ? static_cast<BYTE*>(::HeapAlloc(::GetProcessHeap(), 0, pValue->DataLength + 1)) : NULL;
+    if (*ppData == NULL)
     {
         ::HeapFree(::GetProcessHeap(), 0, pInfo);
-        return ERROR_FILE_NOT_FOUND;
+        return nStatus == 0 ? ERROR_NOT_ENOUGH_MEMORY : ERROR_FILE_NOT_FOUND;
     }
-    const KeyValuePartialInformation* pValue = reinterpret_cast<const KeyValuePartialInformation*>(pInfo);
     *pdwType = pValue->Type;
     *pcbData = pValue->DataLength;
-    *ppData = static_cast<BYTE*>(::HeapAlloc(::GetProcessHeap(), 0, pValue->DataLength + 1));
     memcpy(*ppData, pValue->Data, pValue->DataLength);
     ::HeapFree(::GetProcessHeap(), 0, pInfo);
     return ERROR_SUCCESS;
 }
 
 // Hands back pSource as RegQueryValueEx does: the size always, the data when
-// a buffer was given and they fit.
+// a buffer was given and they fit. Where they do not, Windows promises
+// nothing of the buffer; it is filled with a pattern that no text ends in.
 LONG Answer(const BYTE* pSource, DWORD cbSource, LPBYTE pData, LPDWORD pcbData)
 {
     if (pcbData == NULL)
@@ -113,7 +118,10 @@ LONG Answer(const BYTE* pSource, DWORD cbSource, LPBYTE pData, LPDWORD pcbData)
     if (pData == NULL)
         return ERROR_SUCCESS;
     if (cbSource > cbRoom)
+    {
+        memset(pData, 0xBD, cbRoom);
         return ERROR_MORE_DATA;
+    }
     memcpy(pData, pSource, cbSource);
     return ERROR_SUCCESS;
 }
@@ -131,11 +139,18 @@ LONG QueryAsWindows(HKEY hKey, LPCWSTR pszName, LPDWORD pdwType, LPBYTE pData, L
     LONG nAnswer;
     if (bAnsi && IsText(dwType))
     {
-        // Windows converts exactly the characters stored, and adds nothing.
+        // Windows converts exactly the characters stored. It counts no zero
+        // byte that the text lacks, and adds one after it only when the buffer
+        // has room; here none is ever added, as when the buffer is full.
         const LPCWSTR pszText = reinterpret_cast<LPCWSTR>(pStored);
         const int cchText = static_cast<int>(cbStored / sizeof(WCHAR));
         const int cbAnsi = cchText > 0 ? ::WideCharToMultiByte(CP_ACP, 0, pszText, cchText, NULL, 0, NULL, NULL) : 0;
         BYTE* pAnsi = static_cast<BYTE*>(::HeapAlloc(::GetProcessHeap(), 0, static_cast<SIZE_T>(cbAnsi) + 1));
+        if (pAnsi == NULL)
+        {
+            ::HeapFree(::GetProcessHeap(), 0, pStored);
+            return ERROR_NOT_ENOUGH_MEMORY;
+        }
         if (cbAnsi > 0)
             ::WideCharToMultiByte(CP_ACP, 0, pszText, cchText, reinterpret_cast<LPSTR>(pAnsi), cbAnsi, NULL, NULL);
         nAnswer = Answer(pAnsi, static_cast<DWORD>(cbAnsi), pData, pcbData);
@@ -205,11 +220,11 @@ LONG WINAPI HookRegSetValueExA(HKEY hKey, LPCSTR pszName, DWORD dwReserved, DWOR
                                DWORD cbData)
 {
     {
-        g_dwBookkeeping = ::GetCurrentThreadId();
+        ::TlsSetValue(g_tlsBookkeeping, reinterpret_cast<void*>(1));
         const std::string write = KeyPath(hKey) + "\\" + (pszName != NULL ? pszName : "");
         std::lock_guard<std::mutex> lock(g_state.writesLock);
         g_state.writes.push_back(write);
-        g_dwBookkeeping = 0;
+        ::TlsSetValue(g_tlsBookkeeping, NULL);
     }
     if (Hit(RegistryFaults::kRegSetValueExA))
         return g_state.nError;
@@ -219,9 +234,20 @@ LONG WINAPI HookRegSetValueExA(HKEY hKey, LPCSTR pszName, DWORD dwReserved, DWOR
 
 void* __cdecl HookMalloc(size_t cb)
 {
-    if (g_dwBookkeeping != ::GetCurrentThreadId() && Hit(RegistryFaults::kMalloc))
+    if (::TlsGetValue(g_tlsBookkeeping) == NULL && Hit(RegistryFaults::kMalloc))
         return NULL;
     return Original<void*(__cdecl*)(size_t)>(RegistryFaults::kMalloc)(cb);
+}
+
+// The list view's messages for rows, which fail when it has no memory for
+// them: inserting answers -1, the others FALSE or no text.
+LRESULT WINAPI HookSendMessageA(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    const bool bRowMessage = nMsg == LVM_INSERTITEMA || nMsg == LVM_SETITEMA || nMsg == LVM_GETITEMA ||
+                             nMsg == LVM_GETITEMTEXTA || nMsg == LVM_DELETEALLITEMS;
+    if (bRowMessage && Hit(RegistryFaults::kListRowMessage))
+        return nMsg == LVM_INSERTITEMA ? -1 : 0;
+    return Original<decltype(&::SendMessageA)>(RegistryFaults::kListRowMessage)(hWnd, nMsg, wParam, lParam);
 }
 }
 
@@ -233,18 +259,19 @@ struct RegistryFaults::Hooks
     ImportHook queryW{ "advapi32.dll", "RegQueryValueExW", reinterpret_cast<void*>(&HookRegQueryValueExW) };
     ImportHook setValue{ "advapi32.dll", "RegSetValueExA", reinterpret_cast<void*>(&HookRegSetValueExA) };
     ImportHook malloc{ "msvcrt.dll", "malloc", reinterpret_cast<void*>(&HookMalloc) };
+    ImportHook sendMessage{ "user32.dll", "SendMessageA", reinterpret_cast<void*>(&HookSendMessageA) };
 
     const ImportHook* At(Function function) const
     {
-        const ImportHook* hooks[] = { &open, &enumValue, &queryA, &queryW, &setValue, &malloc };
+        const ImportHook* hooks[] = { &open, &enumValue, &queryA, &queryW, &setValue, &malloc, &sendMessage };
         return hooks[function];
     }
 };
 
 const char* RegistryFaults::Name(Function function)
 {
-    static const char* const names[] = { "RegOpenKeyExA",    "RegEnumValueA",  "RegQueryValueExA",
-                                         "RegQueryValueExW", "RegSetValueExA", "malloc" };
+    static const char* const names[] = { "RegOpenKeyExA",  "RegEnumValueA", "RegQueryValueExA",       "RegQueryValueExW",
+                                         "RegSetValueExA", "malloc",        "SendMessageA (list rows)" };
     return names[function];
 }
 

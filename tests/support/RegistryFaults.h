@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-// The registry and allocation calls of the code under test, taken over
-// through this executable's imports for the object's lifetime:
-// - as Windows answers them, where Wine differs: a text value stored without
-//   its zero byte comes back as stored, where Wine adds one;
-// - and, once armed, failing the nth call of one function made on one
-//   thread, with the error Windows gives when it refuses that call.
+// The registry, allocation and list-row calls of the code under test, taken
+// over through this executable's imports for the object's lifetime:
+// - registry reads as Windows answers them, where Wine differs: a text value
+//   stored without its zero byte comes back as stored, where Wine adds one;
+// - every value written, recorded;
+// - and, once armed, the nth call of one function made on one thread
+//   failed, as Windows fails it when it refuses the call.
 class RegistryFaults
 {
 public:
@@ -23,6 +24,8 @@ public:
         kRegQueryValueExW,
         kRegSetValueExA,
         kMalloc,
+        // SendMessageA with a list view's row messages.
+        kListRowMessage,
         kFunctionCount
     };
     static const char* Name(Function function);
