@@ -35,13 +35,22 @@ BOOL CAeDebugDlg::OnInitDialog()
 
 void CAeDebugDlg::InitListColumns()
 {
-    // A title that cannot be loaded leaves its column untitled.
+    // Widths in pixels, whatever the dialog's font.
+    static const struct
+    {
+        UINT nTitleId;
+        int nWidth;
+    } kColumns[] = {
+        { IDS_COLUMN_DEBUGGER, 140 },
+        { IDS_COLUMN_COMMAND_LINE, 300 },
+    };
     CString strTitle;
-    strTitle.LoadString(IDS_COLUMN_DEBUGGER);
-    m_listDebuggers.InsertColumn(0, strTitle, 140);
-    strTitle.LoadString(IDS_COLUMN_COMMAND_LINE);
-    m_listDebuggers.InsertColumn(1, strTitle, 300);
-
+    for (int nColumn = 0; nColumn < static_cast<int>(sizeof kColumns / sizeof kColumns[0]); ++nColumn)
+    {
+        // A title that cannot be loaded leaves its column untitled.
+        strTitle.LoadString(kColumns[nColumn].nTitleId);
+        m_listDebuggers.InsertColumn(nColumn, strTitle, kColumns[nColumn].nWidth);
+    }
     m_listDebuggers.SetExtendedStyle(LVS_EX_FULLROWSELECT);
 }
 

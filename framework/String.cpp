@@ -64,20 +64,6 @@ BOOL CString::LoadString(UINT nID)
     return FALSE;
 }
 
-LPSTR CString::GetBuffer(int nMinBufLength)
-{
-    if (nMinBufLength <= m_nLength && m_pszData != NULL)
-        return m_pszData;
-    const size_t cb = static_cast<size_t>(nMinBufLength > m_nLength ? nMinBufLength : m_nLength) + 1;
-    LPSTR pszNew = static_cast<LPSTR>(malloc(cb));
-    if (pszNew == NULL)
-        return NULL;
-    memcpy(pszNew, static_cast<LPCSTR>(*this), static_cast<size_t>(m_nLength) + 1);
-    free(m_pszData);
-    m_pszData = pszNew;
-    return m_pszData;
-}
-
 int CString::CompareNoCase(LPCSTR psz) const
 {
     return _mbsicmp(reinterpret_cast<const unsigned char*>(static_cast<LPCSTR>(*this)),

@@ -30,10 +30,6 @@ public:
     BOOL IsEmpty() const { return m_nLength == 0; }
     operator LPCSTR() const { return m_pszData != NULL ? m_pszData : ""; }
 
-    // Writable room for at least nMinBufLength characters and the zero byte,
-    // or NULL when there is no memory for it.
-    LPSTR GetBuffer(int nMinBufLength);
-
     // Case-insensitive, as multibyte text of the C run-time's code page.
     int CompareNoCase(LPCSTR psz) const;
 

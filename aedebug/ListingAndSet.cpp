@@ -1,4 +1,6 @@
-// The two operations of the main dialog that read and write the AeDebug key.
+// The listing of the registered debuggers (RefreshDebuggerList) and "&Set"
+// (OnOK): the two operations of the main dialog that read and write the
+// AeDebug key.
 #include "AeDebugDlg.h"
 
 #include "ValueText.h"
@@ -11,6 +13,22 @@ namespace
 {
 // Name, data and list cells pass through buffers of this size.
 const int kTextBufferSize = 260;
+
+// "Auto" for the check box: checked, Windows asks the user before it starts
+// the debugger ("0"); unchecked, it starts it at once ("1"). Only "0" read
+// back checks the box.
+const char kAutoAskFirst[] = "0";
+const char kAutoStartAtOnce[] = "1";
+
+BOOL IsCheckedForAuto(LPCSTR pszAuto)
+{
+    return strcmp(pszAuto, kAutoAskFirst) == 0;
+}
+
+LPCSTR AutoForCheck(BOOL bChecked)
+{
+    return bChecked == 1 ? kAutoAskFirst : kAutoStartAtOnce;
+}
 
 // Marks, in a row's item data, a command line that was read whole as text.
 // Any other item data, or none, keeps "&Set" from writing the row.
@@ -97,7 +115,7 @@ void CAeDebugDlg::RefreshDebuggerList()
 
     key.SetValueName(strAuto);
     if (ReadValueText(key, szData, kTextBufferSize) > 0)
-        m_bAllowSelection = strcmp(szData, "0") == 0;
+        m_bAllowSelection = IsCheckedForAuto(szData);
 
     UpdateData(FALSE);
     key.Close();
@@ -118,7 +136,7 @@ void CAeDebugDlg::OnOK()
         return;
 
     key.SetValueName(strAuto);
-    key.WriteString(m_bAllowSelection == 1 ? "0" : "1");
+    key.WriteString(AutoForCheck(m_bAllowSelection));
 
     const int nSelected = m_listDebuggers.GetNextItem(-1, LVNI_SELECTED);
     if (nSelected < 0)
