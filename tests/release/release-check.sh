@@ -8,7 +8,7 @@
 set -uo pipefail
 declare -A built=([x86]=$(realpath "$1") [x64]=$(realpath "$2"))
 one=$(realpath -m "$3")
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$root"
 failed=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failed=1; fi; }
