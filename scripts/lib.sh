@@ -6,7 +6,7 @@ WINE64_LOADER=/usr/lib/wine/wine64
 
 vantrel_packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix llvm-14 clang-14 cmake ninja-build
-  wine64 wine xvfb xauth xdotool imagemagick googletest
+  wine64 wine xvfb xauth xdotool imagemagick googletest python3 git
 )
 
 vantrel_install_missing() {
