@@ -2,7 +2,13 @@
 # things are. Source it; do not run it.
 
 VANTREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-WINE64_LOADER=/usr/lib/wine/wine64
+
+# WINE64_LOADER: Wine's 64-bit loader, found as CMake finds it
+# (scripts/wine64-loader); empty until Wine is installed.
+vantrel_find_wine() {
+  WINE64_LOADER=$("$VANTREL_ROOT/scripts/wine64-loader") || WINE64_LOADER=
+}
+vantrel_find_wine
 
 vantrel_packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix llvm-14 clang-14 cmake ninja-build
@@ -21,6 +27,7 @@ vantrel_install_missing() {
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  vantrel_find_wine
 }
 
 # vantrel_build PRESET [ARGS...]: configures once and builds; ARGS go to

@@ -1,9 +1,9 @@
 #include "aedebug/AeDebugDlg.h"
 #include "app/AeDebugApp.h"
 #include "res/resource.h"
-#include "support/DialogDriver.h"
+#include "support/AeDebugDialog.h"
+#include "support/DialogLayout.h"
 #include "support/ImportHook.h"
-#include "support/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ void Settle(HWND hDlg)
     ::SendMessageA(hDlg, WM_NULL, 0, 0);
 }
 
-class MainDialogTest : public ::testing::Test
+class MainDialogTest : public AeDebugDialogTest
 {
 protected:
     void SetUp() override
@@ -59,60 +59,50 @@ protected:
         m_key.Set("Debugger", Sz(kWinedbg));
         m_key.Set("Alpha", Sz(kAlpha));
     }
-
-    INT_PTR Run(const std::function<void(HWND)>& steps)
-    {
-        CAeDebugDlg dlg;
-        return RunDialog(dlg, steps);
-    }
-
-    AeDebugKey m_key;
 };
 
 TEST_F(MainDialogTest, WindowMatchesItsTemplate)
 {
     Run([&](HWND hDlg) {
-        EXPECT_EQ(WindowText(hDlg), "Vantrel");
+        EXPECT_EQ(WindowText(hDlg), kMainDialog.caption);
         // The dialog manager adds DS_3DLOOK and the window manager WS_CLIPSIBLINGS
         // to every top-level dialog.
         const LONG_PTR style = ::GetWindowLongPtrA(hDlg, GWL_STYLE);
-        EXPECT_EQ(style & ~static_cast<LONG_PTR>(WS_CLIPSIBLINGS | DS_3DLOOK), 0x90CA00C0) << std::hex << style;
-        EXPECT_TRUE(::GetWindowLongPtrA(hDlg, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+        EXPECT_EQ(style & ~static_cast<LONG_PTR>(WS_CLIPSIBLINGS | DS_3DLOOK), static_cast<LONG_PTR>(kMainDialog.style))
+            << std::hex << style;
+        EXPECT_TRUE(::GetWindowLongPtrA(hDlg, GWL_EXSTYLE) & kMainDialog.exStyle);
         EXPECT_EQ(::GetMenu(hDlg), static_cast<HMENU>(NULL));
 
-        const struct
+        std::vector<const DialogControl*> staticControls;
+        for (const DialogControl& c : kMainDialog)
         {
-            int nId;
-            const char* cls;
-            const char* text; // NULL: not compared
-            RECT rcDlgUnits;  // x, y, width, height
-            LONG_PTR style;
-        } controls[] = {
-            { IDOK, "Button", "&Set", { 202, 145, 42, 14 }, 0x50010001 },
-            { IDCANCEL, "Button", "&Quit", { 246, 145, 42, 14 }, 0x50010000 },
-            { IDC_ALLOW_SELECTION, "Button", "Allow selection of debugger before debug", { 4, 121, 194, 10 },
-              0x50010003 },
-            // The themed list view trades the WS_BORDER of its template for a
-            // client edge of its own; the template itself is checked byte for
-            // byte elsewhere.
-            { IDC_DEBUGGER_LIST, "SysListView32", NULL, { 3, 13, 285, 104 }, 0x5081000D & ~WS_BORDER },
-        };
-        for (const auto& c : controls)
-        {
-            SCOPED_TRACE(c.nId);
-            const HWND hCtl = Item(hDlg, c.nId);
+            if (c.id == -1)
+            {
+                staticControls.push_back(&c);
+                continue;
+            }
+            SCOPED_TRACE(c.id);
+            const HWND hCtl = Item(hDlg, c.id);
             ASSERT_NE(hCtl, static_cast<HWND>(NULL));
             char szClass[64] = {};
             ::GetClassNameA(hCtl, szClass, sizeof szClass);
-            EXPECT_STRCASEEQ(szClass, c.cls);
-            if (c.text != NULL)
+            EXPECT_STRCASEEQ(szClass, c.windowClass);
+            LONG_PTR expectedStyle = c.style;
+            if (c.id == IDC_DEBUGGER_LIST)
+            {
+                // The themed list view trades the WS_BORDER of its template
+                // for a client edge of its own; its text is not compared. The
+                // template itself is checked byte for byte elsewhere.
+                expectedStyle &= ~WS_BORDER;
+            }
+            else
             {
                 EXPECT_EQ(WindowText(hCtl), c.text);
             }
-            EXPECT_EQ(::GetWindowLongPtrA(hCtl, GWL_STYLE), c.style) << std::hex << ::GetWindowLongPtrA(hCtl, GWL_STYLE);
+            EXPECT_EQ(::GetWindowLongPtrA(hCtl, GWL_STYLE), expectedStyle) << std::hex << ::GetWindowLongPtrA(hCtl, GWL_STYLE);
 
             // Position and size convert separately, as the dialog manager does.
-            RECT rcExpected = c.rcDlgUnits;
+            RECT rcExpected = { c.rect.x, c.rect.y, c.rect.cx, c.rect.cy };
             ::MapDialogRect(hDlg, &rcExpected);
             RECT rc;
             ::GetWindowRect(hCtl, &rc);
@@ -123,19 +113,31 @@ TEST_F(MainDialogTest, WindowMatchesItsTemplate)
             EXPECT_EQ(rc.bottom - rc.top, rcExpected.bottom);
         }
 
-        // The three statics: label, credit text and icon, in this order.
+        // The three statics: label, credit text and icon, in the template's order.
         std::vector<HWND> statics;
         for (HWND h = ::GetWindow(hDlg, GW_CHILD); h != NULL; h = ::GetWindow(h, GW_HWNDNEXT))
             if (::GetDlgCtrlID(h) == 0xFFFF || ::GetDlgCtrlID(h) == -1)
                 statics.push_back(h);
-        ASSERT_EQ(statics.size(), 3u);
-        EXPECT_EQ(WindowText(statics[0]), "Registered Debuggers : ");
-        EXPECT_EQ(::GetWindowLongPtrA(statics[0], GWL_STYLE), 0x50020000);
-        const std::string credit = WindowText(statics[1]);
-        EXPECT_EQ(std::count(credit.begin(), credit.end(), '\n'), 1) << credit;
-        EXPECT_EQ(::GetWindowLongPtrA(statics[1], GWL_STYLE), 0x50020001);
-        EXPECT_EQ(::GetWindowLongPtrA(statics[2], GWL_STYLE), 0x50000803);
-        EXPECT_NE(::SendMessageA(statics[2], STM_GETICON, 0, 0), 0) << "the icon control shows no icon";
+        ASSERT_EQ(statics.size(), staticControls.size());
+        for (size_t i = 0; i < statics.size(); ++i)
+        {
+            const DialogControl& c = *staticControls[i];
+            SCOPED_TRACE(c.name);
+            if (c.icon != 0)
+            {
+                EXPECT_NE(::SendMessageA(statics[i], STM_GETICON, 0, 0), 0) << "the icon control shows no icon";
+            }
+            else if (c.text == NULL)
+            {
+                const std::string credit = WindowText(statics[i]);
+                EXPECT_EQ(std::count(credit.begin(), credit.end(), '\n'), 1) << credit;
+            }
+            else
+            {
+                EXPECT_EQ(WindowText(statics[i]), c.text);
+            }
+            EXPECT_EQ(::GetWindowLongPtrA(statics[i], GWL_STYLE), static_cast<LONG_PTR>(c.style));
+        }
     });
 }
 

@@ -112,10 +112,7 @@ TEST_F(RegistryKeyTest, FailedOpenKeepsRootHeldAndStoresThePath)
 
     // The new path was kept: once the key exists, Reopen opens it.
     TestKey created(missing);
-    HKEY hCreated = NULL;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, missing.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hCreated, NULL),
-              ERROR_SUCCESS);
-    ::RegCloseKey(hCreated);
+    ASSERT_NO_FATAL_FAILURE(created.Create());
     created.Set("probe", Sz("found"));
     ASSERT_TRUE(key.Reopen());
     key.SetValueName("probe");
@@ -125,12 +122,9 @@ TEST_F(RegistryKeyTest, FailedOpenKeepsRootHeldAndStoresThePath)
 
 TEST_F(RegistryKeyTest, SecondOpenIsRelativeToTheFirstAndReleasesIt)
 {
-    HKEY hChild = NULL;
-    const std::string child = m_scratch.Path() + "\\Child";
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, child.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hChild, NULL),
-              ERROR_SUCCESS);
-    ::RegCloseKey(hChild);
-    TestKey(child).Set("where", Sz("child"));
+    const TestKey child(m_scratch.Path() + "\\Child");
+    ASSERT_NO_FATAL_FAILURE(child.Create());
+    child.Set("where", Sz("child"));
     m_scratch.Set("where", Sz("parent"));
 
     const int nBefore = OpenHandleCount();
@@ -368,11 +362,8 @@ TEST_F(RegistryKeyTest, ReadsTextExactlyInTheAnsiCodePageOrNotAtAll)
 TEST_F(RegistryKeyTest, KeyWithoutWriteAccessCannotBeOpened)
 {
     const std::string path = m_scratch.Path() + "\\ReadOnly";
-    HKEY hKey = NULL;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hKey, NULL),
-              ERROR_SUCCESS);
-    ::RegCloseKey(hKey);
     TestKey readOnly(path);
+    ASSERT_NO_FATAL_FAILURE(readOnly.Create());
     readOnly.Set("Debugger", Sz("kept"));
     readOnly.DenyWrite();
 
