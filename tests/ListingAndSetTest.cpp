@@ -18,11 +18,11 @@ const char kWinedbg[] = "winedbg --auto %ld %ld";
 const char kAlpha[] = "C:\\tools\\alpha.exe -p %ld -e %ld";
 const char kBeta[] = "C:\\tools\\beta.exe -p %ld -e %ld";
 
-class DebuggerSettingsTest : public AeDebugDialogTest
+class ListingAndSetTest : public AeDebugDialogTest
 {
 };
 
-TEST_F(DebuggerSettingsTest, TypicalUseSwapsInThePreviousDebugger)
+TEST_F(ListingAndSetTest, TypicalUseSwapsInThePreviousDebugger)
 {
     m_key.Set("Auto", Sz("0"));
     m_key.Set("Debugger", Sz(kAlpha));
@@ -57,7 +57,7 @@ TEST_F(DebuggerSettingsTest, TypicalUseSwapsInThePreviousDebugger)
     });
 }
 
-TEST_F(DebuggerSettingsTest, ListingShowsNamedValuesAndTheCheckBoxFollowsAuto)
+TEST_F(ListingAndSetTest, ListingShowsNamedValuesAndTheCheckBoxFollowsAuto)
 {
     const struct
     {
@@ -97,7 +97,7 @@ TEST_F(DebuggerSettingsTest, ListingShowsNamedValuesAndTheCheckBoxFollowsAuto)
     }
 }
 
-TEST_F(DebuggerSettingsTest, SetWritesAutoAndChangesDebuggerOnlyForANewCommandLine)
+TEST_F(ListingAndSetTest, SetWritesAutoAndChangesDebuggerOnlyForANewCommandLine)
 {
     const struct
     {
@@ -161,7 +161,7 @@ TEST_F(DebuggerSettingsTest, SetWritesAutoAndChangesDebuggerOnlyForANewCommandLi
     }
 }
 
-TEST_F(DebuggerSettingsTest, SecondSetAfterARebuildWritesAutoOnly)
+TEST_F(ListingAndSetTest, SecondSetAfterARebuildWritesAutoOnly)
 {
     m_key.Set("Debugger", Sz(kWinedbg));
     m_key.Set("Alpha", Sz(kAlpha));
@@ -179,7 +179,7 @@ TEST_F(DebuggerSettingsTest, SecondSetAfterARebuildWritesAutoOnly)
     });
 }
 
-TEST_F(DebuggerSettingsTest, WithoutAnActiveCommandLineSetKeepsThePreviousOne)
+TEST_F(ListingAndSetTest, WithoutAnActiveCommandLineSetKeepsThePreviousOne)
 {
     // An uninstaller may remove "Debugger" or empty it; the previous command
     // line is then the only one left, and is kept.
@@ -215,7 +215,7 @@ TEST_F(DebuggerSettingsTest, WithoutAnActiveCommandLineSetKeepsThePreviousOne)
     }
 }
 
-TEST_F(DebuggerSettingsTest, ListingThatStopsBeforeDebuggerLeavesItAlone)
+TEST_F(ListingAndSetTest, ListingThatStopsBeforeDebuggerLeavesItAlone)
 {
     // Wine enumerates in name order: "Alpha", then the long name, which ends
     // the listing, then "Debugger" and the rest, never listed.
@@ -252,7 +252,7 @@ TEST_F(DebuggerSettingsTest, ListingThatStopsBeforeDebuggerLeavesItAlone)
     }
 }
 
-TEST_F(DebuggerSettingsTest, DebuggerIsReplacedOnlyOnceThePreviousOneIsSaved)
+TEST_F(ListingAndSetTest, DebuggerIsReplacedOnlyOnceThePreviousOneIsSaved)
 {
     RegistryFaults faults;
     ASSERT_TRUE(faults.Installed());
@@ -290,7 +290,7 @@ TEST_F(DebuggerSettingsTest, DebuggerIsReplacedOnlyOnceThePreviousOneIsSaved)
     }
 }
 
-TEST_F(DebuggerSettingsTest, AutoThatCannotBeReadLeavesTheBoxAsItWas)
+TEST_F(ListingAndSetTest, AutoThatCannotBeReadLeavesTheBoxAsItWas)
 {
     RegistryFaults faults;
     ASSERT_TRUE(faults.Installed());
@@ -334,7 +334,7 @@ TEST_F(DebuggerSettingsTest, AutoThatCannotBeReadLeavesTheBoxAsItWas)
     }
 }
 
-TEST_F(DebuggerSettingsTest, TextWithoutItsZeroByteIsEndedAfterItsBytes)
+TEST_F(ListingAndSetTest, TextWithoutItsZeroByteIsEndedAfterItsBytes)
 {
     // Windows hands such text back as stored, without adding the zero byte
     // that Wine adds; the hooks answer as Windows does. Each value is read
@@ -365,7 +365,7 @@ TEST_F(DebuggerSettingsTest, TextWithoutItsZeroByteIsEndedAfterItsBytes)
     });
 }
 
-TEST_F(DebuggerSettingsTest, DebuggerChangedByAnotherProgramIsListedAgainNotOverwritten)
+TEST_F(ListingAndSetTest, DebuggerChangedByAnotherProgramIsListedAgainNotOverwritten)
 {
     const struct
     {
@@ -410,7 +410,7 @@ TEST_F(DebuggerSettingsTest, DebuggerChangedByAnotherProgramIsListedAgainNotOver
     }
 }
 
-TEST_F(DebuggerSettingsTest, SetWritesTheCommandLineShownEvenIfItsValueChanged)
+TEST_F(ListingAndSetTest, SetWritesTheCommandLineShownEvenIfItsValueChanged)
 {
     m_key.Set("Debugger", Sz(kWinedbg));
     m_key.Set("Alpha", Sz(kAlpha));
@@ -423,7 +423,7 @@ TEST_F(DebuggerSettingsTest, SetWritesTheCommandLineShownEvenIfItsValueChanged)
     });
 }
 
-TEST_F(DebuggerSettingsTest, KeyThatCannotBeOpenedShowsNothingAndSetWritesNothing)
+TEST_F(ListingAndSetTest, KeyThatCannotBeOpenedShowsNothingAndSetWritesNothing)
 {
     const struct
     {
@@ -458,7 +458,7 @@ TEST_F(DebuggerSettingsTest, KeyThatCannotBeOpenedShowsNothingAndSetWritesNothin
     }
 }
 
-TEST_F(DebuggerSettingsTest, NameTooLongForTheBufferEndsTheListing)
+TEST_F(ListingAndSetTest, NameTooLongForTheBufferEndsTheListing)
 {
     // Wine enumerates in name order: "A..." before, "N..." the long one, "Z..." after.
     const std::string name259 = "A" + std::string(258, 'a');
@@ -476,7 +476,7 @@ TEST_F(DebuggerSettingsTest, NameTooLongForTheBufferEndsTheListing)
     });
 }
 
-TEST_F(DebuggerSettingsTest, ValuesThatAreNotWholeTextAreMarkedAndNeverWritten)
+TEST_F(ListingAndSetTest, ValuesThatAreNotWholeTextAreMarkedAndNeverWritten)
 {
     const std::string marker = UnreadableMarker();
     ASSERT_FALSE(marker.empty());
@@ -515,7 +515,7 @@ TEST_F(DebuggerSettingsTest, ValuesThatAreNotWholeTextAreMarkedAndNeverWritten)
     });
 }
 
-TEST_F(DebuggerSettingsTest, DebuggerThatCannotBeReadIsNeverOverwritten)
+TEST_F(ListingAndSetTest, DebuggerThatCannotBeReadIsNeverOverwritten)
 {
     const RegValue cases[] = { Raw(REG_BINARY, "abc"), Sz(std::string(400, 'D')), Dword(1) };
     for (const RegValue& debugger : cases)
@@ -537,7 +537,7 @@ TEST_F(DebuggerSettingsTest, DebuggerThatCannotBeReadIsNeverOverwritten)
     }
 }
 
-TEST_F(DebuggerSettingsTest, TextTheCodePageCannotHoldIsMarkedAndNeverWritten)
+TEST_F(ListingAndSetTest, TextTheCodePageCannotHoldIsMarkedAndNeverWritten)
 {
     // Read through the ANSI functions these would come back with '?' for
     // each Cyrillic letter, and writing that back would lose the path.
@@ -559,7 +559,7 @@ TEST_F(DebuggerSettingsTest, TextTheCodePageCannotHoldIsMarkedAndNeverWritten)
     });
 }
 
-TEST_F(DebuggerSettingsTest, ValueNamesAreRecognisedInAnyCase)
+TEST_F(ListingAndSetTest, ValueNamesAreRecognisedInAnyCase)
 {
     const struct
     {
@@ -591,7 +591,7 @@ TEST_F(DebuggerSettingsTest, ValueNamesAreRecognisedInAnyCase)
     }
 }
 
-TEST_F(DebuggerSettingsTest, CommandLinesCompareAsMultibyteTextWithoutCase)
+TEST_F(ListingAndSetTest, CommandLinesCompareAsMultibyteTextWithoutCase)
 {
     // The run-time compares in the system's ANSI code page from the start.
     EXPECT_EQ(_getmbcp(), static_cast<int>(::GetACP()));
