@@ -40,8 +40,6 @@ CHECK_BOX=1001
 failures=0
 sessions=0
 
-# --- Checks ------------------------------------------------------------------
-
 pass() { echo "PASS: $1"; }
 fail() {
   echo "FAIL: $1"
@@ -69,8 +67,6 @@ poll() {
     sleep 0.1
   done
 }
-
-# --- Windows programs --------------------------------------------------------
 
 # A Unix path as Wine sees it through drive Z:.
 winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
@@ -132,8 +128,6 @@ fill_key() {
   done
 }
 
-# --- The key -----------------------------------------------------------------
-
 # The key's values in the registry's enumeration order, NAME<TAB>TYPE<TAB>DATA.
 listing() {
   winerun reg query "$KEY" | sed -n -E 's/^    (.+)    (REG_[A-Z_]+)    ?(.*)$/\1\t\2\t\3/p'
@@ -169,8 +163,6 @@ check_value() {
   check "$label: \"$name\"" "$expected" "$actual"
 }
 
-# --- The dialog --------------------------------------------------------------
-
 # Reads the dialog as it is now. What the probe could not read is told on
 # standard error, with all it said: a check of an empty field alone would not
 # tell a missing dialog from an unreadable list.
@@ -194,8 +186,6 @@ help_after() {
   poll 3 eval 'dialog; help=$(field help); [ "$help" != none ]'
   echo "$help"
 }
-
-# --- A session with the program ----------------------------------------------
 
 keys() {
   local k
@@ -279,8 +269,6 @@ finish() {
   if [ $# -eq 3 ]; then check "$3: nothing written" "$before" "$(listing)"; fi
 }
 
-# --- Putting the key back ----------------------------------------------------
-
 saved="$work/aedebug-saved.reg"
 restore() {
   local pid
@@ -299,8 +287,6 @@ restore() {
   echo "e2e: $failures check(s) failed"
   exit 1
 }
-
-# --- Scenarios ---------------------------------------------------------------
 
 record="$work/record.txt"
 RECORDER_LINE="$(winpath "$recorder") $(winpath "$record") -p %ld -e %ld"
@@ -566,8 +552,6 @@ scenario_without_template_ends_at_once() {
   check "no template: Wine started it" "" "$(grep 'ShellExecuteEx failed' "$work/vantrel-notemplate.out")"
   check "no template: nothing written" "$before" "$(listing)"
 }
-
-# --- The run -----------------------------------------------------------------
 
 for f in "$wine" "$vantrel" "$recorder" "$crasher" "$resource_tool" "$probe"; do
   [ -e "$f" ] || { echo "FAIL: missing $f"; exit 1; }
