@@ -73,14 +73,17 @@ winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
 
 alive() { kill -0 "$1" 2>/dev/null; }
 ended() { ! alive "$PID"; }
-# Ends a program that this script started, now.
+# Ends a program that this script started, now. Only one still running is
+# killed: the process id of one that has ended may be another's by now.
 end_now() {
-  kill -9 "$1" 2>/dev/null
+  if jobs -p | grep -qx "$1"; then
+    kill -9 "$1" 2>/dev/null
+  fi
   wait "$1" 2>/dev/null
 }
 
 # launch NAME SETTLE EXE ARGS...: starts a Windows program in the background,
-# its standard output in $work/NAME.out and its standard error added to
+# its standard output in $work/NAME.out and its standard error in
 # $work/NAME.err (never a pipe, which a Wine service could keep open), sets
 # PID, then runs SETTLE, which returns once the start has come to something;
 # answers what SETTLE answers.
@@ -91,7 +94,7 @@ launch() {
   local name=$1 settle=$2 attempt status
   shift 2
   for attempt in 1 2 3; do
-    "$wine" "$@" </dev/null >"$work/$name.out" 2>>"$work/$name.err" &
+    "$wine" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
     PID=$!
     "$settle"
     status=$?
@@ -108,11 +111,16 @@ launch() {
 runs_to_end() { wait "$PID"; }
 
 # Runs a Windows program to its end; its standard output, without carriage
-# returns, is ours.
+# returns, is ours. A failure is told on standard error with all the program
+# said: a check of what it printed would show only an empty answer.
 winerun() {
   local PID rc
   launch winerun runs_to_end "$@"
   rc=$?
+  if [ $rc -ne 0 ]; then
+    echo "note: $* ended with exit code $rc, saying:" >&2
+    cat "$work/winerun.out" "$work/winerun.err" | tr -d '\r' | indent >&2
+  fi
   tr -d '\r' <"$work/winerun.out"
   return $rc
 }
@@ -163,14 +171,7 @@ check_value() {
   check "$label: \"$name\"" "$expected" "$actual"
 }
 
-# Reads the dialog as it is now. What the probe could not read is told on
-# standard error, with all it said: a check of an empty field alone would not
-# tell a missing dialog from an unreadable list.
-dialog() {
-  winerun "$probe" dialog >"$work/dialog.txt" && return
-  echo "note: the probe could not read the whole dialog:" >&2
-  indent <"$work/dialog.txt" >&2
-}
+dialog() { winerun "$probe" dialog >"$work/dialog.txt"; }
 # A field of the last dialog(): "focus", "checked", ...
 field() { sed -n "s/^$1: //p" "$work/dialog.txt"; }
 rows() { sed -n -E 's/^row [0-9]+: (.*)\t[^\t]*$/\1/p' "$work/dialog.txt"; }
