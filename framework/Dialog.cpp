@@ -111,7 +111,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM
         CDialog* pDlg = reinterpret_cast<CDialog*>(lParam);
         pDlg->Link(hWnd);
         const BOOL bSetFocus = pDlg->OnInitDialog();
-        pDlg->CenterIfUnplaced(pDlg->m_pTemplate);
+        pDlg->CenterIfUnplaced();
         return bSetFocus;
     }
 
@@ -139,11 +139,11 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM
     return TRUE;
 }
 
-void CDialog::CenterIfUnplaced(const void* pTemplate) const
+void CDialog::CenterIfUnplaced() const
 {
     // An extended template starts with version 1 and the signature 0xFFFF.
-    const DialogTemplateExHeader* pEx = static_cast<const DialogTemplateExHeader*>(pTemplate);
-    const DLGTEMPLATE* pClassic = static_cast<const DLGTEMPLATE*>(pTemplate);
+    const DialogTemplateExHeader* pEx = static_cast<const DialogTemplateExHeader*>(m_pTemplate);
+    const DLGTEMPLATE* pClassic = static_cast<const DLGTEMPLATE*>(m_pTemplate);
     const bool bEx = pEx->dlgVer == 1 && pEx->signature == 0xFFFF;
     const DWORD dwStyle = bEx ? pEx->style : pClassic->style;
     const short x = bEx ? pEx->x : pClassic->x;

@@ -34,11 +34,12 @@ protected:
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
-    void CenterIfUnplaced(const void* pTemplate) const;
+    void CenterIfUnplaced() const;
     BOOL PreTranslateMessage(const MSG& msg);
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
+    // The template, while the dialog is being made from it.
     const void* m_pTemplate = NULL;
     INT_PTR m_nModalResult = -1;
     BOOL m_bModalEnded = FALSE;

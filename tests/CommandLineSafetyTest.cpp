@@ -240,13 +240,6 @@ protected:
     RegistryFaults m_faults;
 };
 
-int RowNamed(const std::vector<ListRow>& rows, const std::string& name)
-{
-    const auto it =
-        std::find_if(rows.begin(), rows.end(), [&](const ListRow& row) { return row.name == name; });
-    return it != rows.end() ? static_cast<int>(it - rows.begin()) : -1;
-}
-
 TEST_F(CommandLineSafetyTest, EveryRefusedCallKeepsEveryCommandLine)
 {
     ASSERT_TRUE(m_faults.Installed());
@@ -294,7 +287,7 @@ TEST_F(CommandLineSafetyTest, EveryRefusedCallKeepsEveryCommandLine)
         KeyState outcome = Snapshot(m_key);
         for (const auto& [name, value] : c.changes)
             outcome[name] = value;
-        const auto choose = [&](const std::vector<ListRow>& rows) { return RowNamed(rows, c.selected); };
+        const auto choose = [&](const std::vector<ListRow>& rows) { return FindRow(rows, c.selected); };
         for (const auto& refusal : kRefusals)
         {
             for (const bool bDuringSet : { false, true })

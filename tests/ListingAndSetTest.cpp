@@ -22,6 +22,16 @@ class ListingAndSetTest : public AeDebugDialogTest
 {
 };
 
+// Presses "&Set" with the nth registry write that it makes refused, as when
+// access is denied; the press runs on the dialog's thread, dwUiThread.
+void PressSetRefusingWrite(HWND hDlg, RegistryFaults& faults, int nWrite, DWORD dwUiThread)
+{
+    faults.Arm(RegistryFaults::kRegSetValueExA, nWrite, ERROR_ACCESS_DENIED, dwUiThread);
+    PressSet(hDlg);
+    faults.Disarm();
+    EXPECT_TRUE(faults.Injected()) << "Set made no write " << nWrite;
+}
+
 TEST_F(ListingAndSetTest, TypicalUseSwapsInThePreviousDebugger)
 {
     m_key.Set("Auto", Sz("0"));
@@ -280,10 +290,7 @@ TEST_F(ListingAndSetTest, DebuggerIsReplacedOnlyOnceThePreviousOneIsSaved)
         m_key.Set("Alpha", Sz(kAlpha));
         Run([&](HWND hDlg) {
             SelectByName(hDlg, "Alpha");
-            faults.Arm(RegistryFaults::kRegSetValueExA, c.nRefused, ERROR_ACCESS_DENIED, dwUiThread);
-            PressSet(hDlg);
-            faults.Disarm();
-            EXPECT_TRUE(faults.Injected());
+            PressSetRefusingWrite(hDlg, faults, c.nRefused, dwUiThread);
             EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
         });
         EXPECT_EQ(m_key.ValueMap(), c.expected);
@@ -324,9 +331,7 @@ TEST_F(ListingAndSetTest, AutoThatCannotBeReadLeavesTheBoxAsItWas)
             SelectByName(hDlg, "Alpha");
             // The write of "Auto" is refused, so the listing after "&Set"
             // finds what the other program left.
-            faults.Arm(RegistryFaults::kRegSetValueExA, 1, ERROR_ACCESS_DENIED, dwUiThread);
-            PressSet(hDlg);
-            faults.Disarm();
+            PressSetRefusingWrite(hDlg, faults, 1, dwUiThread);
             ASSERT_EQ(m_key.Get("Debugger"), Sz(kAlpha)) << "the list was not read again";
             EXPECT_EQ(IsChecked(hDlg), c.bChecked);
         });

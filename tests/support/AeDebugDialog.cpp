@@ -25,13 +25,17 @@ void PressSet(HWND hDlg)
     ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, IDOK)));
 }
 
-int FindRow(HWND hDlg, const std::string& name)
+int FindRow(const std::vector<ListRow>& rows, const std::string& name)
 {
-    const std::vector<ListRow> rows = ListRows(List(hDlg));
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].name == name)
             return static_cast<int>(i);
     return -1;
+}
+
+int FindRow(HWND hDlg, const std::string& name)
+{
+    return FindRow(ListRows(List(hDlg)), name);
 }
 
 int RowOf(HWND hDlg, const std::string& name)

@@ -17,6 +17,7 @@ void SetChecked(HWND hDlg, bool bChecked);
 // "&Set", as its click delivers it; returns once the dialog has handled it.
 void PressSet(HWND hDlg);
 // The index of the row named name, or -1.
+int FindRow(const std::vector<ListRow>& rows, const std::string& name);
 int FindRow(HWND hDlg, const std::string& name);
 // The same, and a test failure when there is no such row.
 int RowOf(HWND hDlg, const std::string& name);
