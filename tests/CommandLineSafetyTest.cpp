@@ -79,7 +79,7 @@ void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const
         return std::any_of(std::begin(writable), std::end(writable),
                            [&](const char* psz) { return _stricmp(psz, name.c_str()) == 0; });
     };
-    const std::string aeDebug = std::string("\\REGISTRY\\MACHINE\\") + kAeDebugPath + "\\";
+    static const std::string aeDebug = AeDebugFullPath() + "\\";
     // "Auto" is written first, if at all (a refused name or call writes nothing).
     for (size_t i = 1; i < writes.size(); ++i)
     {

@@ -11,13 +11,13 @@
 # it; one that goes on from another's result says so, and the list runs it
 # only after that one.
 #
-# Usage: e2e.sh WINE64 VANTREL.EXE RECORD_DEBUGGER.EXE CRASHER.EXE RESOURCE_TOOL.EXE PROBE.EXE WORKDIR
+# Usage: e2e.sh WINE VANTREL.EXE RECORD_DEBUGGER.EXE CRASHER.EXE RESOURCE_TOOL.EXE PROBE.EXE WORKDIR
 # WINEPREFIX must name a prefix whose wineserver is running; the AeDebug key
 # is put back as it was found, whatever happens.
 set -u
 
 if [ $# -ne 7 ]; then
-  echo "usage: $0 WINE64 VANTREL.EXE RECORD_DEBUGGER.EXE CRASHER.EXE RESOURCE_TOOL.EXE PROBE.EXE WORKDIR" >&2
+  echo "usage: $0 WINE VANTREL.EXE RECORD_DEBUGGER.EXE CRASHER.EXE RESOURCE_TOOL.EXE PROBE.EXE WORKDIR" >&2
   exit 2
 fi
 # Absolute: the paths go into Windows command lines as Z:\...
@@ -58,9 +58,10 @@ check() {
 }
 
 # poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; false
-# if it has not within SECONDS. The command may set its caller's variables.
+# if it has not within SECONDS, times VANTREL_TIME_SCALE on a slower machine.
+# The command may set its caller's variables.
 poll() {
-  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $1 * 1000000))
+  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $1 * ${VANTREL_TIME_SCALE:-1} * 1000000))
   shift
   until "$@"; do
     [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || return 1

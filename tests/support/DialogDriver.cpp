@@ -3,10 +3,20 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs)
 {
+    // A machine that runs everything slower (an emulated one) says how much
+    // slower in VANTREL_TIME_SCALE.
+    static const DWORD dwScale = [] {
+        char szScale[16] = {};
+        const DWORD dwLength = ::GetEnvironmentVariableA("VANTREL_TIME_SCALE", szScale, sizeof szScale);
+        const long nScale = dwLength > 0 && dwLength < sizeof szScale ? std::strtol(szScale, NULL, 10) : 1;
+        return nScale > 1 ? static_cast<DWORD>(nScale) : 1;
+    }();
+    dwTimeoutMs *= dwScale;
     const DWORD dwStart = ::GetTickCount();
     while (!pred())
     {

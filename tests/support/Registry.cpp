@@ -7,6 +7,15 @@
 
 const char kAeDebugPath[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug";
 
+std::string AeDebugFullPath()
+{
+    BOOL bWow64 = FALSE;
+    if (!::IsWow64Process(::GetCurrentProcess(), &bWow64))
+        ADD_FAILURE() << "IsWow64Process failed";
+    return std::string("\\REGISTRY\\MACHINE\\SOFTWARE\\") + (bWow64 ? "Wow6432Node\\" : "") +
+           "Microsoft\\Windows NT\\CurrentVersion\\AeDebug";
+}
+
 namespace
 {
 class KeyHandle

@@ -92,6 +92,11 @@ private:
 
 extern const char kAeDebugPath[];
 
+// The AeDebug key as the registry names it, "\\REGISTRY\\MACHINE\\...": the
+// view that this process sees, which for a 32-bit process on 64-bit Windows
+// is the Wow6432Node twin of the key.
+std::string AeDebugFullPath();
+
 // The number of handles this process holds open, found by asking Windows
 // about every small handle value: Wine's GetProcessHandleCount answers 0.
 int OpenHandleCount();
