@@ -65,3 +65,14 @@ vantrel_start_wine() {
   done
   "$WINE64_LOADER" cmd /c exit </dev/null >/dev/null 2>&1
 }
+
+# vantrel_show_hooks BUILD_DIR: after ctest, shows that the import hooks took
+# effect in that build's programs: the calls met through each, per key state
+# (list = the first listing, set = Set with its refresh).
+vantrel_show_hooks() {
+  local log=$1/Testing/Temporary/LastTest.log
+  [ -f "$log" ] || return 0
+  echo "Calls met through the import hooks ($(basename "$1")):"
+  sed -n '/\[ RUN      \] CommandLineSafetyTest.EveryRefusedCallKeepsEveryCommandLine/,/\] CommandLineSafetyTest.EveryRefusedCallKeepsEveryCommandLine/p' "$log" |
+    grep -E '^[^[].*: RegOpenKeyExA/list [0-9]+' | sed 's/^/  /'
+}

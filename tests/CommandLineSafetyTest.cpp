@@ -280,6 +280,9 @@ TEST_F(CommandLineSafetyTest, EveryRefusedCallKeepsEveryCommandLine)
           { { "Auto", Sz("1") }, { "DEBUGGER", Sz(kOther) }, { "Previous debugger", Sz(kActive) } } },
     };
     std::ostringstream summary;
+    // Calls met through each hook, all cases together: none would mean the
+    // hook never took the import over, and every refusal above proved nothing.
+    int met[RegistryFaults::kFunctionCount] = {};
     for (const auto& c : cases)
     {
         summary << c.what << ":";
@@ -303,6 +306,7 @@ TEST_F(CommandLineSafetyTest, EveryRefusedCallKeepsEveryCommandLine)
                     {
                         summary << " " << RegistryFaults::Name(refusal.function) << (bDuringSet ? "/set " : "/list ")
                                 << nCall - 1;
+                        met[refusal.function] += nCall - 1;
                         break;
                     }
                 }
@@ -312,6 +316,11 @@ TEST_F(CommandLineSafetyTest, EveryRefusedCallKeepsEveryCommandLine)
     }
     // Which calls each case makes, each refused in turn.
     std::cout << summary.str();
+    for (const auto& refusal : kRefusals)
+    {
+        EXPECT_GT(met[refusal.function], 0)
+            << RegistryFaults::Name(refusal.function) << " never came through its hook";
+    }
 }
 
 // Keys of a few values, each a likely troublemaker: the names the program
