@@ -39,6 +39,8 @@ CHECK_BOX=1001
 
 failures=0
 sessions=0
+screens=0
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
 pass() { echo "PASS: $1"; }
 fail() {
@@ -57,10 +59,15 @@ check() {
   fi
 }
 
+# SECONDS of a time limit in microseconds, stretched by VANTREL_TIME_SCALE
+# (default 1): an emulated machine, ten times slower, sets 10.
+limit_us() { awk -v s="$1" -v k="${VANTREL_TIME_SCALE:-1}" 'BEGIN { printf "%d", s * k * 1000000 }'; }
+
 # poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; false
-# if it has not within SECONDS. The command may set its caller's variables.
+# if it has not within SECONDS (scaled). The command may set its caller's
+# variables.
 poll() {
-  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $1 * 1000000))
+  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $(limit_us "$1")))
   shift
   until "$@"; do
     [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || return 1
@@ -143,9 +150,12 @@ listing() {
 # The listing $1 with Auto "1" turned to "0".
 with_auto_0() { sed 's/^\(Auto\tREG_SZ\t\)1$/\10/' <<<"$1"; }
 
-# The rows the dialog must show: every value but "Auto" and "UserDebuggerHotKey".
+# The rows the dialog must show: every value but "Auto" and
+# "UserDebuggerHotKey", with the program's marker for one that is not text or
+# does not fit its 260-byte buffer.
 expected_rows() {
-  listing | awk -F'\t' 'tolower($1) != "auto" && tolower($1) != "userdebuggerhotkey" { print $1 "\t" $3 }'
+  listing | awk -F'\t' -v marker="$MARKER" 'tolower($1) != "auto" && tolower($1) != "userdebuggerhotkey" {
+    print $1 "\t" (($2 == "REG_SZ" || $2 == "REG_EXPAND_SZ") && length($3) < 260 ? $3 : marker) }'
 }
 
 # Index of the row named $1 in the rows $2, or -1.
@@ -160,6 +170,8 @@ row_index() {
 
 # One value exactly as stored: type, size in bytes, text up to the first zero.
 value() { winerun "$probe" value "$1" | tr '\n' ' ' | sed 's/ $//'; }
+# 1 when Auto asks for the check box checked: text (REG_SZ or REG_EXPAND_SZ) "0".
+auto_checks_box() { [[ "$(value Auto)" =~ ^type:\ [12]\ .*\ text:\ 0$ ]] && echo 1 || echo 0; }
 # What value() answers for REG_SZ text with its terminating zero.
 sz() { echo "type: 1 size: $((${#1} + 1)) text: $1"; }
 
@@ -176,6 +188,42 @@ dialog() { winerun "$probe" dialog >"$work/dialog.txt"; }
 field() { sed -n "s/^$1: //p" "$work/dialog.txt"; }
 rows() { sed -n -E 's/^row [0-9]+: (.*)\t[^\t]*$/\1/p' "$work/dialog.txt"; }
 selected_rows() { sed -n -E 's/^row [0-9]+: (.*)\tselected$/\1/p' "$work/dialog.txt"; }
+
+# screen_check LABEL [SELECTED]: reads the dialog from the screen as a person
+# does (the probe's picture, tesseract for the text) and checks it against the
+# key: each row's name and command line drawn in its cells in the key's order,
+# nothing below the last row, the check box drawn as Auto says, and the
+# selection drawn on the row named SELECTED or on none. What the list holds
+# plays no part. The screen is read again for up to 5 s until it passes: a
+# change is painted some time after it is made.
+screen_check() {
+  local label=$1 selected=${2:-} checked ok=yes line
+  screens=$((screens + 1))
+  expected_rows >"$work/screen-rows.txt"
+  checked=$(auto_checks_box)
+  poll 5 read_screen "$checked" "$selected" || ok=
+  while IFS= read -r line; do
+    case $line in
+      'ok: '*) pass "$label: screen: ${line#ok: }" ;;
+      'bad: '*) fail "$label: screen: ${line#bad: }" ;;
+      *) echo "$line" ;;
+    esac
+  done <"$work/screen.txt"
+  if [ -z "$ok" ]; then
+    grep -q '^bad: ' "$work/screen.txt" || fail "$label: screen: read (read_screen.py failed)"
+    mv "$work/screen.ppm" "$work/screen-$screens.ppm" 2>/dev/null
+    cp "$work/screen-rows.txt" "$work/screen-$screens-rows.txt"
+    echo "    (picture: $work/screen-$screens.ppm; rows of the key: $work/screen-$screens-rows.txt)"
+  fi
+}
+read_screen() {
+  if ! winerun "$probe" screen "$(winpath "$work/screen.ppm")" >"$work/screen-geometry.txt" 2>/dev/null; then
+    { echo "bad: a picture of the dialog"; indent <"$work/screen-geometry.txt"; } >"$work/screen.txt"
+    return 1
+  fi
+  python3 "$here/read_screen.py" "$work/screen.ppm" "$work/screen-geometry.txt" "$work/screen-rows.txt" "$@" \
+    >"$work/screen.txt" 2>&1
+}
 
 vantrel_window() { xdotool search --onlyvisible --name '^Vantrel$' 2>/dev/null | head -n 1; }
 
@@ -313,6 +361,7 @@ scenario_set_makes_selected_row_active() {
   check "start: no row selected" "" "$(selected_rows)"
   check "start: Auto \"1\" leaves the check box clear" 0 "$(field checked)"
   check "start: focus on Set, the default button" "focus 1, default 1" "focus $(field focus), default $(field default)"
+  screen_check start
   check "Tab order from Set: Quit, check box, list" "2 $CHECK_BOX $LIST" "$(tab_path $LIST)"
   select_row Recorder "$RECORDER_LINE"
 
@@ -334,6 +383,7 @@ scenario_set_makes_selected_row_active() {
   dialog
   check "Alt+S: the list is read again, no row selected" \
     "$(expected_rows)"$'\n'"selected: " "$(rows)"$'\n'"selected: $(selected_rows | cut -f1 | paste -sd,)"
+  screen_check Alt+S
 
   before=$(listing)
   keys alt+s
@@ -341,6 +391,8 @@ scenario_set_makes_selected_row_active() {
   check "Alt+S again with no row selected: Debugger and Previous debugger stay" "$before" "$(listing)"
   dialog
   check "after Alt+S the focus is on Set" 1 "$(field focus)"
+  select_row "Previous debugger"
+  screen_check "Alt+S, then a row selected" "Previous debugger"
 
   finish Esc Escape Esc
 }
@@ -420,6 +472,7 @@ scenario_check_box_writes_auto() {
   keys alt+s
   check_value "box checked, Alt+S" Auto "$(sz 0)"
   check "box checked, Alt+S, no row selected: only Auto changes" "$(with_auto_0 "$before")" "$(listing)"
+  screen_check "box checked, Alt+S"
   keys Tab Tab space
   dialog
   check "space again clears the box" 0 "$(field checked)"
@@ -554,6 +607,38 @@ scenario_without_template_ends_at_once() {
   check "no template: nothing written" "$before" "$(listing)"
 }
 
+# Keys of the screen checks beyond the other scenarios': a value that cannot
+# be shown, none at all, and more rows than the list has room for. Leaves the
+# key empty.
+scenario_screen_shows_key() {
+  echo "== The screen shows the key: rows that cannot be shown, no rows, 10,000 rows"
+  local reg="$work/aedebug-10000.reg"
+  fill_key Auto 0 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" Long "long.exe $(printf 'x%.0s' $(seq 300))"
+  reg_quiet add "$KEY" /v Binary /t REG_BINARY /d 0102 /f
+  if start "several rows" "$vantrel"; then
+    screen_check "several rows"
+    finish "several rows" Escape
+  fi
+
+  reg_quiet delete "$KEY" /va /f
+  if start "no rows" "$vantrel"; then
+    screen_check "no rows"
+    finish "no rows" Escape
+  fi
+
+  # reg add would take minutes for as many values; an import takes seconds.
+  awk -v key="${KEY/HKLM/HKEY_LOCAL_MACHINE}" 'BEGIN {
+    print "REGEDIT4"; print ""; print "[" key "]"
+    for (i = 1; i <= 10000; i++) printf "\"tool %05d\"=\"tool%05d.exe -p %%ld -e %%ld\"\n", i, i
+  }' >"$reg"
+  reg_quiet import "$(winpath "$reg")"
+  if start "10,000 rows" "$vantrel"; then
+    screen_check "10,000 rows"
+    finish "10,000 rows" Escape
+  fi
+  reg_quiet delete "$KEY" /va /f
+}
+
 for f in "$wine" "$vantrel" "$recorder" "$crasher" "$resource_tool" "$probe"; do
   [ -e "$f" ] || { echo "FAIL: missing $f"; exit 1; }
 done
@@ -570,6 +655,10 @@ if [ -n "$(vantrel_window)" ]; then
 fi
 rm -rf "$work"
 mkdir -p "$work"
+if ! MARKER=$(winerun "$probe" marker "$(winpath "$vantrel")"); then
+  echo "FAIL: no text for a value that cannot be shown in $vantrel"
+  exit 1
+fi
 
 listing >"$work/listing-saved.txt"
 if ! reg_quiet export "$KEY" "$(winpath "$saved")" /y; then
@@ -590,3 +679,4 @@ scenario_f1_help
 scenario_no_active_debugger
 scenario_listing_stops_before_debugger
 scenario_without_template_ends_at_once
+scenario_screen_shows_key
