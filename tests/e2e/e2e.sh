@@ -197,7 +197,7 @@ selected_rows() { sed -n -E 's/^row [0-9]+: (.*)\tselected$/\1/p' "$work/dialog.
 # plays no part. The screen is read again for up to 5 s until it passes: a
 # change is painted some time after it is made.
 screen_check() {
-  local label=$1 selected=${2:-} checked ok=yes line
+  local label=$1 selected=${2:-} checked ok=yes line f
   screens=$((screens + 1))
   expected_rows >"$work/screen-rows.txt"
   checked=$(auto_checks_box)
@@ -211,9 +211,8 @@ screen_check() {
   done <"$work/screen.txt"
   if [ -z "$ok" ]; then
     grep -q '^bad: ' "$work/screen.txt" || fail "$label: screen: read (read_screen.py failed)"
-    mv "$work/screen.ppm" "$work/screen-$screens.ppm" 2>/dev/null
-    cp "$work/screen-rows.txt" "$work/screen-$screens-rows.txt"
-    echo "    (picture: $work/screen-$screens.ppm; rows of the key: $work/screen-$screens-rows.txt)"
+    for f in .ppm -geometry.txt -rows.txt; do mv "$work/screen$f" "$work/screen-$screens$f" 2>/dev/null; done
+    echo "    (kept: $work/screen-$screens.ppm, its -geometry.txt and the key's -rows.txt)"
   fi
 }
 read_screen() {

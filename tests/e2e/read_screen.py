@@ -218,10 +218,11 @@ def check_rows(picture, geometry, expected, selected):
         off = [compare(g, w) for g, w in zip(got, want)]
         closer = [j for j in range(shown) if j != i and j < len(bands) and
                   row_distance(got, expected[j]) <= row_distance(got, want)]
-        if any(d > allowed for d, allowed in off) or closer:
+        misread = any(d > allowed for d, allowed in off)
+        if misread or closer:
             why = ', '.join(f'{d}/{allowed}' for d, allowed in off)
-            if closer:
-                why += f'; as close to row {closer[0]}'
+            if closer and not misread:
+                why += f'; as close to the key\'s row {closer[0]}'
             wrong.append(f'row {i}: drawn "{got[0]}" | "{got[1]}", key "{want[0]}" | "{want[1]}" '
                          f'(distance/allowed {why})')
     summary = f'{shown} row{"" if shown == 1 else "s"} drawn in the key\'s order' + (
