@@ -18,8 +18,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -342,9 +342,8 @@ private:
 };
 
 // The pixels of a rectangle of the screen as RGB rows from the top; empty on
-// failure. The screen's DC, not the window's: under Wine it reads back what
-// the X server shows, where a window's DC would answer from the window's own
-// surface.
+// failure. Under Wine a copy from the screen's DC reads the X server's own
+// pixels, the same that a screenshot of the display shows.
 std::vector<BYTE> CaptureScreen(const RECT& rect)
 {
     const int cx = rect.right - rect.left;
@@ -467,7 +466,7 @@ int PrintScreen(const char* pszFile)
 
 int PrintMarker(const char* pszExe)
 {
-    const std::unique_ptr<std::remove_pointer<HMODULE>::type, BOOL(WINAPI*)(HMODULE)> module(
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, BOOL(WINAPI*)(HMODULE)> module(
         LoadLibraryExA(pszExe, NULL, LOAD_LIBRARY_AS_DATAFILE), &FreeLibrary);
     char szText[kTextSize] = {};
     if (module == nullptr || LoadStringA(module.get(), IDS_UNREADABLE_VALUE, szText, sizeof(szText)) <= 0)

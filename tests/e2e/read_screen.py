@@ -246,7 +246,7 @@ def check_rows(picture, geometry, expected, selected):
     what = f'selection drawn on "{selected}"' if selected else 'no selection drawn'
     results.append(('ok' if highlighted == want else 'bad', what,
                     [] if highlighted == want else
-                    ['rows drawn selected: ' + (', '.join(f'{i} ("{names[i]}")' for i in highlighted) or 'none')]))
+                    ['rows drawn selected: ' + (', '.join(f'{i} ("{drawn[i][0]}")' for i in highlighted) or 'none')]))
     return results
 
 
@@ -275,7 +275,7 @@ def check_box(picture, geometry, checked):
 
 def main(argv):
     if len(argv) not in (5, 6):
-        print(__doc__.strip().splitlines()[2], file=sys.stderr)
+        print(next(line for line in __doc__.splitlines() if line.startswith('Usage')), file=sys.stderr)
         return 2
     picture = Picture(argv[1])
     geometry = read_geometry(argv[2])
