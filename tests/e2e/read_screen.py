@@ -112,8 +112,9 @@ def recognise(cells):
             f.write(b'P5\n%d %d\n255\n' % (width, len(canvas)))
             f.write(b''.join(canvas))
         subprocess.run(['convert', pgm, '-resize', f'{SCALE * 100}%', png], check=True)
-        tsv = subprocess.run(['tesseract', png, '-', '--psm', '6', 'tsv'], check=True,
-                             capture_output=True, text=True).stdout
+        # One thread: for a picture this small, more only wait for each other.
+        tsv = subprocess.run(['tesseract', png, '-', '--psm', '6', 'tsv'], check=True, capture_output=True,
+                             text=True, env=dict(os.environ, OMP_THREAD_LIMIT='1')).stdout
     words = [[] for _ in cells]
     for line in tsv.splitlines()[1:]:
         f = line.split('\t')
