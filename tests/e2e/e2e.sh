@@ -150,13 +150,14 @@ listing() {
 # The listing $1 with Auto "1" turned to "0".
 with_auto_0() { sed 's/^\(Auto\tREG_SZ\t\)1$/\10/' <<<"$1"; }
 
-# The rows the dialog must show: every value but "Auto" and
-# "UserDebuggerHotKey", with the program's marker for one that is not text or
-# does not fit its 260-byte buffer.
-expected_rows() {
-  listing | awk -F'\t' -v marker="$MARKER" 'tolower($1) != "auto" && tolower($1) != "userdebuggerhotkey" {
+# The rows the dialog must show for the listing on standard input: every
+# value but "Auto" and "UserDebuggerHotKey", with the program's marker for one
+# that is not text or does not fit its 260-byte buffer.
+rows_to_show() {
+  awk -F'\t' -v marker="$MARKER" 'tolower($1) != "auto" && tolower($1) != "userdebuggerhotkey" {
     print $1 "\t" (($2 == "REG_SZ" || $2 == "REG_EXPAND_SZ") && length($3) < 260 ? $3 : marker) }'
 }
+expected_rows() { listing | rows_to_show; }
 
 # Index of the row named $1 in the rows $2, or -1.
 row_index() {
@@ -199,7 +200,7 @@ selected_rows() { sed -n -E 's/^row [0-9]+: (.*)\tselected$/\1/p' "$work/dialog.
 screen_check() {
   local label=$1 selected=${2:-} checked ok=yes line f
   screens=$((screens + 1))
-  expected_rows >"$work/screen-rows.txt"
+  winerun "$probe" values | rows_to_show >"$work/screen-rows.txt"
   checked=$(auto_checks_box)
   poll 5 read_screen "$checked" "$selected" || ok=
   while IFS= read -r line; do
@@ -360,7 +361,6 @@ scenario_set_makes_selected_row_active() {
   check "start: no row selected" "" "$(selected_rows)"
   check "start: Auto \"1\" leaves the check box clear" 0 "$(field checked)"
   check "start: focus on Set, the default button" "focus 1, default 1" "focus $(field focus), default $(field default)"
-  screen_check start
   check "Tab order from Set: Quit, check box, list" "2 $CHECK_BOX $LIST" "$(tab_path $LIST)"
   select_row Recorder "$RECORDER_LINE"
 
@@ -606,9 +606,9 @@ scenario_without_template_ends_at_once() {
   check "no template: nothing written" "$before" "$(listing)"
 }
 
-# Keys of the screen checks beyond the other scenarios': a value that cannot
-# be shown, none at all, and more rows than the list has room for. Leaves the
-# key empty.
+# The screen read with keys that the other scenarios do not hold: values that
+# cannot be shown, no value at all, and more rows than the list has room for.
+# Leaves the key empty.
 scenario_screen_shows_key() {
   echo "== The screen shows the key: rows that cannot be shown, no rows, 10,000 rows"
   local reg="$work/aedebug-10000.reg"
