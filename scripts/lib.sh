@@ -12,7 +12,7 @@ vantrel_find_wine
 
 vantrel_packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix llvm-14 clang-14 cmake ninja-build
-  wine64 wine xvfb xauth xdotool imagemagick googletest python3 git
+  wine64 wine xvfb xauth xdotool imagemagick tesseract-ocr tesseract-ocr-eng googletest python3 git
 )
 
 vantrel_install_missing() {

@@ -5,6 +5,13 @@
 //                      text of a help message box that it owns, if one shows
 //   probe value NAME   one value of the AeDebug key: its type, its size in
 //                      bytes and its text up to the first zero byte
+//   probe values       every value of the AeDebug key in the registry's order,
+//                      "NAME<TAB>TYPE<TAB>TEXT" as reg query shows them, the
+//                      text only for REG_SZ and REG_EXPAND_SZ
+//   probe screen FILE  what the screen shows of that dialog, as a binary PPM
+//                      picture in FILE, and where in the picture the list,
+//                      its columns, its first row and the check box are
+//   probe marker EXE   the text that program shows for a value it cannot show
 // Every line is "key: value"; rows are "row N: NAME<TAB>COMMAND LINE<TAB>STATE".
 #include "res/resource.h"
 
@@ -13,7 +20,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -25,26 +34,66 @@ const int kCheckBoxId = IDC_ALLOW_SELECTION;
 const int kMessageBoxTextId = 0xFFFF;
 const SIZE_T kTextSize = 1024;
 
+// reg query's name of a value's type.
+const char* TypeName(DWORD dwType)
+{
+    static const struct
+    {
+        DWORD dwType;
+        const char* pszName;
+    } kTypes[] = {
+        { REG_NONE, "REG_NONE" },   { REG_SZ, "REG_SZ" },         { REG_EXPAND_SZ, "REG_EXPAND_SZ" },
+        { REG_BINARY, "REG_BINARY" }, { REG_DWORD, "REG_DWORD" }, { REG_MULTI_SZ, "REG_MULTI_SZ" },
+        { REG_QWORD, "REG_QWORD" },
+    };
+    for (const auto& type : kTypes)
+    {
+        if (type.dwType == dwType)
+            return type.pszName;
+    }
+    return "REG_UNKNOWN";
+}
+
+class AeDebugKey
+{
+public:
+    AeDebugKey() : m_hKey(NULL)
+    {
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAeDebugKey, 0, KEY_QUERY_VALUE, &m_hKey) != ERROR_SUCCESS)
+            m_hKey = NULL;
+    }
+    ~AeDebugKey()
+    {
+        if (m_hKey != NULL)
+            RegCloseKey(m_hKey);
+    }
+    AeDebugKey(const AeDebugKey&) = delete;
+    AeDebugKey& operator=(const AeDebugKey&) = delete;
+
+    HKEY Get() const { return m_hKey; }
+
+private:
+    HKEY m_hKey;
+};
+
 int PrintValue(const char* pszName)
 {
-    HKEY hKey = NULL;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAeDebugKey, 0, KEY_QUERY_VALUE, &hKey) != ERROR_SUCCESS)
+    const AeDebugKey key;
+    if (key.Get() == NULL)
     {
         std::printf("key: missing\n");
         return 0;
     }
     DWORD dwType = 0;
     DWORD dwSize = 0;
-    LONG nResult = RegQueryValueExA(hKey, pszName, NULL, &dwType, NULL, &dwSize);
+    LONG nResult = RegQueryValueExA(key.Get(), pszName, NULL, &dwType, NULL, &dwSize);
     if (nResult == ERROR_FILE_NOT_FOUND)
     {
-        RegCloseKey(hKey);
         std::printf("value: missing\n");
         return 0;
     }
     std::vector<BYTE> data(dwSize + 1, 0);
-    nResult = RegQueryValueExA(hKey, pszName, NULL, &dwType, data.data(), &dwSize);
-    RegCloseKey(hKey);
+    nResult = RegQueryValueExA(key.Get(), pszName, NULL, &dwType, data.data(), &dwSize);
     if (nResult != ERROR_SUCCESS)
     {
         std::printf("value: unreadable (error %ld)\n", nResult);
@@ -58,6 +107,60 @@ int PrintValue(const char* pszName)
         std::printf("dword: %lu\n", *reinterpret_cast<const DWORD*>(data.data()));
     return 0;
 }
+
+// reg query lists a key of 10,000 values in about 3 s under Wine, this in
+// well under one.
+int PrintValues()
+{
+    const AeDebugKey key;
+    DWORD cchMaxName = 0;
+    DWORD cbMaxData = 0;
+    if (key.Get() == NULL || RegQueryInfoKeyA(key.Get(), NULL, NULL, NULL, NULL, NULL, NULL, NULL, &cchMaxName,
+                                              &cbMaxData, NULL, NULL) != ERROR_SUCCESS)
+    {
+        std::fprintf(stderr, "cannot read %s (error %lu)\n", kAeDebugKey, GetLastError());
+        return 1;
+    }
+    std::vector<char> name(cchMaxName + 1);
+    std::vector<BYTE> data(cbMaxData + 1);
+    for (DWORD nIndex = 0;; ++nIndex)
+    {
+        DWORD cchName = static_cast<DWORD>(name.size());
+        DWORD cbData = cbMaxData;
+        DWORD dwType = 0;
+        const LONG nResult =
+            RegEnumValueA(key.Get(), nIndex, name.data(), &cchName, NULL, &dwType, data.data(), &cbData);
+        if (nResult == ERROR_NO_MORE_ITEMS)
+            return 0;
+        if (nResult != ERROR_SUCCESS)
+        {
+            std::fprintf(stderr, "value %lu of %s: error %ld\n", nIndex, kAeDebugKey, nResult);
+            return 1;
+        }
+        data[cbData] = 0;
+        const bool bText = dwType == REG_SZ || dwType == REG_EXPAND_SZ;
+        std::printf("%s\t%s\t%s\n", name.data(), TypeName(dwType),
+                    bText ? reinterpret_cast<const char*>(data.data()) : "");
+    }
+}
+
+class ProcessHandle
+{
+public:
+    ProcessHandle(DWORD dwAccess, DWORD dwPid) : m_hProcess(OpenProcess(dwAccess, FALSE, dwPid)) {}
+    ~ProcessHandle()
+    {
+        if (m_hProcess != NULL)
+            CloseHandle(m_hProcess);
+    }
+    ProcessHandle(const ProcessHandle&) = delete;
+    ProcessHandle& operator=(const ProcessHandle&) = delete;
+
+    HANDLE Get() const { return m_hProcess; }
+
+private:
+    HANDLE m_hProcess;
+};
 
 // Memory in the dialog's process, for the list view messages that answer
 // through a pointer: the list view writes only into its own address space.
@@ -155,10 +258,16 @@ struct VantrelWindows
     }
 };
 
-int PrintDialog()
+VantrelWindows FindVantrelWindows()
 {
     VantrelWindows found;
     EnumWindows(&VantrelWindows::Visit, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+int PrintDialog()
+{
+    const VantrelWindows found = FindVantrelWindows();
     const HWND hDlg = found.hDlg;
     if (hDlg == NULL)
     {
@@ -201,39 +310,251 @@ int PrintDialog()
         std::printf("list: none\n");
         return 1;
     }
-    const HANDLE hProcess = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwPid);
-    if (hProcess == NULL)
+    const ProcessHandle process(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, dwPid);
+    const RemoteBuffer buffer(process.Get(), 4096);
+    if (process.Get() == NULL || buffer.Get() == NULL)
     {
         std::printf("list: unreadable (error %lu)\n", GetLastError());
         return 1;
     }
-    int nStatus = 0;
+    std::printf("column 0: %s\n", ColumnText(hList, buffer, 0).c_str());
+    std::printf("column 1: %s\n", ColumnText(hList, buffer, 1).c_str());
+    std::printf("column 2: %s\n", ColumnText(hList, buffer, 2).c_str());
+    const int nCount = static_cast<int>(SendMessageA(hList, LVM_GETITEMCOUNT, 0, 0));
+    std::printf("rows: %d\n", nCount);
+    for (int nItem = 0; nItem < nCount; ++nItem)
     {
-        const RemoteBuffer buffer(hProcess, 4096);
-        if (buffer.Get() == NULL)
-        {
-            std::printf("list: unreadable (error %lu)\n", GetLastError());
-            nStatus = 1;
-        }
-        else
-        {
-            std::printf("column 0: %s\n", ColumnText(hList, buffer, 0).c_str());
-            std::printf("column 1: %s\n", ColumnText(hList, buffer, 1).c_str());
-            std::printf("column 2: %s\n", ColumnText(hList, buffer, 2).c_str());
-            const int nCount = static_cast<int>(SendMessageA(hList, LVM_GETITEMCOUNT, 0, 0));
-            std::printf("rows: %d\n", nCount);
-            for (int nItem = 0; nItem < nCount; ++nItem)
-            {
-                const UINT nState = static_cast<UINT>(
-                    SendMessageA(hList, LVM_GETITEMSTATE, static_cast<WPARAM>(nItem), LVIS_SELECTED));
-                std::printf("row %d: %s\t%s\t%s\n", nItem, ItemText(hList, buffer, nItem, 0).c_str(),
-                            ItemText(hList, buffer, nItem, 1).c_str(),
-                            (nState & LVIS_SELECTED) != 0 ? "selected" : "-");
-            }
-        }
+        const UINT nState =
+            static_cast<UINT>(SendMessageA(hList, LVM_GETITEMSTATE, static_cast<WPARAM>(nItem), LVIS_SELECTED));
+        std::printf("row %d: %s\t%s\t%s\n", nItem, ItemText(hList, buffer, nItem, 0).c_str(),
+                    ItemText(hList, buffer, nItem, 1).c_str(), (nState & LVIS_SELECTED) != 0 ? "selected" : "-");
     }
-    CloseHandle(hProcess);
-    return nStatus;
+    return 0;
+}
+
+// GDI objects of one capture, each released by its owner.
+class ScreenDC
+{
+public:
+    ScreenDC() : m_hDC(GetDC(NULL)) {}
+    ~ScreenDC()
+    {
+        if (m_hDC != NULL)
+            ReleaseDC(NULL, m_hDC);
+    }
+    ScreenDC(const ScreenDC&) = delete;
+    ScreenDC& operator=(const ScreenDC&) = delete;
+
+    HDC Get() const { return m_hDC; }
+
+private:
+    HDC m_hDC;
+};
+
+class MemoryDC
+{
+public:
+    explicit MemoryDC(HDC hLike) : m_hDC(hLike != NULL ? CreateCompatibleDC(hLike) : NULL) {}
+    ~MemoryDC()
+    {
+        if (m_hDC != NULL)
+            DeleteDC(m_hDC);
+    }
+    MemoryDC(const MemoryDC&) = delete;
+    MemoryDC& operator=(const MemoryDC&) = delete;
+
+    HDC Get() const { return m_hDC; }
+
+private:
+    HDC m_hDC;
+};
+
+// A top-down 32-bit DIB section, its pixels BGRX.
+class DibSection
+{
+public:
+    DibSection(HDC hDC, int cx, int cy)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = cx;
+        info.bmiHeader.biHeight = -cy;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* pBits = NULL;
+        m_hBitmap = hDC != NULL ? CreateDIBSection(hDC, &info, DIB_RGB_COLORS, &pBits, NULL, 0) : NULL;
+        m_pBits = static_cast<const BYTE*>(pBits);
+    }
+    ~DibSection()
+    {
+        if (m_hBitmap != NULL)
+            DeleteObject(m_hBitmap);
+    }
+    DibSection(const DibSection&) = delete;
+    DibSection& operator=(const DibSection&) = delete;
+
+    HBITMAP Get() const { return m_hBitmap; }
+    const BYTE* Bits() const { return m_pBits; }
+
+private:
+    HBITMAP m_hBitmap;
+    const BYTE* m_pBits;
+};
+
+// Puts the DC's own bitmap back, so that the bitmap can be deleted.
+class SelectedBitmap
+{
+public:
+    SelectedBitmap(HDC hDC, HBITMAP hBitmap) : m_hDC(hDC), m_hOld(SelectObject(hDC, hBitmap)) {}
+    ~SelectedBitmap()
+    {
+        if (m_hOld != NULL && m_hOld != HGDI_ERROR)
+            SelectObject(m_hDC, m_hOld);
+    }
+    SelectedBitmap(const SelectedBitmap&) = delete;
+    SelectedBitmap& operator=(const SelectedBitmap&) = delete;
+
+private:
+    HDC m_hDC;
+    HGDIOBJ m_hOld;
+};
+
+// The pixels of a rectangle of the screen as RGB rows from the top; empty on
+// failure. Under Wine a copy from the screen's DC reads the X server's own
+// pixels, the same that a screenshot of the display shows.
+std::vector<BYTE> CaptureScreen(const RECT& rect)
+{
+    const int cx = rect.right - rect.left;
+    const int cy = rect.bottom - rect.top;
+    const ScreenDC screen;
+    const MemoryDC memory(screen.Get());
+    const DibSection dib(screen.Get(), cx, cy);
+    if (memory.Get() == NULL || dib.Get() == NULL)
+        return {};
+    {
+        const SelectedBitmap selected(memory.Get(), dib.Get());
+        if (!BitBlt(memory.Get(), 0, 0, cx, cy, screen.Get(), rect.left, rect.top, SRCCOPY))
+            return {};
+    }
+    GdiFlush();
+    std::vector<BYTE> rgb;
+    rgb.reserve(static_cast<size_t>(cx) * cy * 3);
+    for (int i = 0; i < cx * cy; ++i)
+    {
+        const BYTE* pPixel = dib.Bits() + static_cast<size_t>(i) * 4;
+        rgb.insert(rgb.end(), { pPixel[2], pPixel[1], pPixel[0] });
+    }
+    return rgb;
+}
+
+bool WritePpm(const char* pszFile, int cx, int cy, const std::vector<BYTE>& rgb)
+{
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(pszFile, "wb"), &std::fclose);
+    return file != nullptr && std::fprintf(file.get(), "P6\n%d %d\n255\n", cx, cy) > 0 &&
+           std::fwrite(rgb.data(), 1, rgb.size(), file.get()) == rgb.size();
+}
+
+// A window's screen rectangle, or a client area's, relative to the point origin.
+void PrintRect(const char* pszLabel, RECT rect, POINT origin)
+{
+    std::printf("%s: %ld %ld %ld %ld\n", pszLabel, rect.left - origin.x, rect.top - origin.y, rect.right - origin.x,
+                rect.bottom - origin.y);
+}
+
+RECT ScreenRectOfClient(HWND hWnd)
+{
+    RECT rect = {};
+    GetClientRect(hWnd, &rect);
+    MapWindowPoints(hWnd, NULL, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+RECT ScreenRectOfWindow(HWND hWnd)
+{
+    RECT rect = {};
+    GetWindowRect(hWnd, &rect);
+    return rect;
+}
+
+// Asks a control of the dialog's process for a rectangle in its client area,
+// through memory of that process, and answers it in screen coordinates.
+bool RemoteRect(HWND hWnd, UINT nMessage, WPARAM wParam, LONG nIn, const RemoteBuffer& buffer, RECT& rect)
+{
+    rect = {};
+    rect.left = nIn;
+    if (!buffer.Write(0, &rect, sizeof(rect)) ||
+        !SendMessageA(hWnd, nMessage, wParam, reinterpret_cast<LPARAM>(buffer.Get())) ||
+        !buffer.Read(0, &rect, sizeof(rect)))
+        return false;
+    MapWindowPoints(hWnd, NULL, reinterpret_cast<POINT*>(&rect), 2);
+    return true;
+}
+
+// Nothing here makes the dialog paint: the picture is what it drew by itself.
+int PrintScreen(const char* pszFile)
+{
+    const HWND hDlg = FindVantrelWindows().hDlg;
+    const HWND hList = hDlg != NULL ? GetDlgItem(hDlg, kListId) : NULL;
+    if (hList == NULL)
+    {
+        std::printf("dialog: none\n");
+        return 1;
+    }
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hDlg, &dwPid);
+    const ProcessHandle process(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, dwPid);
+    const RemoteBuffer buffer(process.Get(), sizeof(RECT));
+    if (process.Get() == NULL || buffer.Get() == NULL)
+    {
+        std::printf("list: unreadable (error %lu)\n", GetLastError());
+        return 1;
+    }
+
+    const RECT dialog = ScreenRectOfWindow(hDlg);
+    const POINT origin = { dialog.left, dialog.top };
+    const std::vector<BYTE> rgb = CaptureScreen(dialog);
+    const int cx = dialog.right - dialog.left;
+    const int cy = dialog.bottom - dialog.top;
+    if (rgb.empty() || !WritePpm(pszFile, cx, cy, rgb))
+    {
+        std::printf("picture: none (error %lu)\n", GetLastError());
+        return 1;
+    }
+    std::printf("picture: %d %d\n", cx, cy);
+    PrintRect("list", ScreenRectOfClient(hList), origin);
+    const HWND hHeader = reinterpret_cast<HWND>(SendMessageA(hList, LVM_GETHEADER, 0, 0));
+    PrintRect("header", ScreenRectOfWindow(hHeader), origin);
+    RECT rect;
+    for (int nColumn = 0; RemoteRect(hHeader, HDM_GETITEMRECT, static_cast<WPARAM>(nColumn), 0, buffer, rect);
+         ++nColumn)
+    {
+        const std::string label = "column " + std::to_string(nColumn);
+        PrintRect(label.c_str(), rect, origin);
+    }
+    // Where the first row is drawn and how high a row is; none in a list that
+    // holds no row.
+    if (RemoteRect(hList, LVM_GETITEMRECT, 0, LVIR_BOUNDS, buffer, rect))
+        PrintRect("row 0", rect, origin);
+    else
+        std::printf("row 0: none\n");
+    std::printf("rows per page: %ld\n", static_cast<long>(SendMessageA(hList, LVM_GETCOUNTPERPAGE, 0, 0)));
+    PrintRect("check box", ScreenRectOfWindow(GetDlgItem(hDlg, kCheckBoxId)), origin);
+    return 0;
+}
+
+int PrintMarker(const char* pszExe)
+{
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, BOOL(WINAPI*)(HMODULE)> module(
+        LoadLibraryExA(pszExe, NULL, LOAD_LIBRARY_AS_DATAFILE), &FreeLibrary);
+    char szText[kTextSize] = {};
+    if (module == nullptr || LoadStringA(module.get(), IDS_UNREADABLE_VALUE, szText, sizeof(szText)) <= 0)
+    {
+        std::fprintf(stderr, "no string %d in %s (error %lu)\n", IDS_UNREADABLE_VALUE, pszExe, GetLastError());
+        return 1;
+    }
+    std::printf("%s\n", szText);
+    return 0;
 }
 }
 
@@ -243,6 +564,12 @@ int main(int argc, char** argv)
         return PrintDialog();
     if (argc == 3 && std::strcmp(argv[1], "value") == 0)
         return PrintValue(argv[2]);
-    std::fprintf(stderr, "usage: probe dialog | probe value NAME\n");
+    if (argc == 2 && std::strcmp(argv[1], "values") == 0)
+        return PrintValues();
+    if (argc == 3 && std::strcmp(argv[1], "screen") == 0)
+        return PrintScreen(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "marker") == 0)
+        return PrintMarker(argv[2]);
+    std::fprintf(stderr, "usage: probe dialog | probe value NAME | probe values | probe screen FILE | probe marker EXE\n");
     return 2;
 }

@@ -39,6 +39,8 @@ CHECK_BOX=1001
 
 failures=0
 sessions=0
+screens=0
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
 pass() { echo "PASS: $1"; }
 fail() {
@@ -57,11 +59,15 @@ check() {
   fi
 }
 
+# SECONDS of a time limit in microseconds, stretched by VANTREL_TIME_SCALE
+# (default 1): an emulated machine, ten times slower, sets 10.
+limit_us() { awk -v s="$1" -v k="${VANTREL_TIME_SCALE:-1}" 'BEGIN { printf "%d", s * k * 1000000 }'; }
+
 # poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; false
-# if it has not within SECONDS, times VANTREL_TIME_SCALE on a slower machine.
-# The command may set its caller's variables.
+# if it has not within SECONDS (scaled). The command may set its caller's
+# variables.
 poll() {
-  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $1 * ${VANTREL_TIME_SCALE:-1} * 1000000))
+  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $(limit_us "$1")))
   shift
   until "$@"; do
     [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || return 1
@@ -144,10 +150,14 @@ listing() {
 # The listing $1 with Auto "1" turned to "0".
 with_auto_0() { sed 's/^\(Auto\tREG_SZ\t\)1$/\10/' <<<"$1"; }
 
-# The rows the dialog must show: every value but "Auto" and "UserDebuggerHotKey".
-expected_rows() {
-  listing | awk -F'\t' 'tolower($1) != "auto" && tolower($1) != "userdebuggerhotkey" { print $1 "\t" $3 }'
+# The rows the dialog must show for the listing on standard input: every
+# value but "Auto" and "UserDebuggerHotKey", with the program's marker for one
+# that is not text or does not fit its 260-byte buffer.
+rows_to_show() {
+  awk -F'\t' -v marker="$MARKER" 'tolower($1) != "auto" && tolower($1) != "userdebuggerhotkey" {
+    print $1 "\t" (($2 == "REG_SZ" || $2 == "REG_EXPAND_SZ") && length($3) < 260 ? $3 : marker) }'
 }
+expected_rows() { listing | rows_to_show; }
 
 # Index of the row named $1 in the rows $2, or -1.
 row_index() {
@@ -161,6 +171,8 @@ row_index() {
 
 # One value exactly as stored: type, size in bytes, text up to the first zero.
 value() { winerun "$probe" value "$1" | tr '\n' ' ' | sed 's/ $//'; }
+# 1 when Auto asks for the check box checked: text (REG_SZ or REG_EXPAND_SZ) "0".
+auto_checks_box() { [[ "$(value Auto)" =~ ^type:\ [12]\ .*\ text:\ 0$ ]] && echo 1 || echo 0; }
 # What value() answers for REG_SZ text with its terminating zero.
 sz() { echo "type: 1 size: $((${#1} + 1)) text: $1"; }
 
@@ -177,6 +189,41 @@ dialog() { winerun "$probe" dialog >"$work/dialog.txt"; }
 field() { sed -n "s/^$1: //p" "$work/dialog.txt"; }
 rows() { sed -n -E 's/^row [0-9]+: (.*)\t[^\t]*$/\1/p' "$work/dialog.txt"; }
 selected_rows() { sed -n -E 's/^row [0-9]+: (.*)\tselected$/\1/p' "$work/dialog.txt"; }
+
+# screen_check LABEL [SELECTED]: reads the dialog from the screen as a person
+# does (the probe's picture, tesseract for the text) and checks it against the
+# key: each row's name and command line drawn in its cells in the key's order,
+# nothing below the last row, the check box drawn as Auto says, and the
+# selection drawn on the row named SELECTED or on none. What the list holds
+# plays no part. The screen is read again for up to 5 s until it passes: a
+# change is painted some time after it is made.
+screen_check() {
+  local label=$1 selected=${2:-} checked ok=yes line f
+  screens=$((screens + 1))
+  winerun "$probe" values | rows_to_show >"$work/screen-rows.txt"
+  checked=$(auto_checks_box)
+  poll 5 read_screen "$checked" "$selected" || ok=
+  while IFS= read -r line; do
+    case $line in
+      'ok: '*) pass "$label: screen: ${line#ok: }" ;;
+      'bad: '*) fail "$label: screen: ${line#bad: }" ;;
+      *) echo "$line" ;;
+    esac
+  done <"$work/screen.txt"
+  if [ -z "$ok" ]; then
+    grep -q '^bad: ' "$work/screen.txt" || fail "$label: screen: read (read_screen.py failed)"
+    for f in .ppm -geometry.txt -rows.txt; do mv "$work/screen$f" "$work/screen-$screens$f" 2>/dev/null; done
+    echo "    (kept: $work/screen-$screens.ppm, its -geometry.txt and the key's -rows.txt)"
+  fi
+}
+read_screen() {
+  if ! winerun "$probe" screen "$(winpath "$work/screen.ppm")" >"$work/screen-geometry.txt" 2>/dev/null; then
+    { echo "bad: a picture of the dialog"; indent <"$work/screen-geometry.txt"; } >"$work/screen.txt"
+    return 1
+  fi
+  python3 "$here/read_screen.py" "$work/screen.ppm" "$work/screen-geometry.txt" "$work/screen-rows.txt" "$@" \
+    >"$work/screen.txt" 2>&1
+}
 
 vantrel_window() { xdotool search --onlyvisible --name '^Vantrel$' 2>/dev/null | head -n 1; }
 
@@ -335,6 +382,7 @@ scenario_set_makes_selected_row_active() {
   dialog
   check "Alt+S: the list is read again, no row selected" \
     "$(expected_rows)"$'\n'"selected: " "$(rows)"$'\n'"selected: $(selected_rows | cut -f1 | paste -sd,)"
+  screen_check Alt+S
 
   before=$(listing)
   keys alt+s
@@ -342,6 +390,8 @@ scenario_set_makes_selected_row_active() {
   check "Alt+S again with no row selected: Debugger and Previous debugger stay" "$before" "$(listing)"
   dialog
   check "after Alt+S the focus is on Set" 1 "$(field focus)"
+  select_row "Previous debugger"
+  screen_check "Alt+S, then a row selected" "Previous debugger"
 
   finish Esc Escape Esc
 }
@@ -421,6 +471,7 @@ scenario_check_box_writes_auto() {
   keys alt+s
   check_value "box checked, Alt+S" Auto "$(sz 0)"
   check "box checked, Alt+S, no row selected: only Auto changes" "$(with_auto_0 "$before")" "$(listing)"
+  screen_check "box checked, Alt+S"
   keys Tab Tab space
   dialog
   check "space again clears the box" 0 "$(field checked)"
@@ -555,6 +606,38 @@ scenario_without_template_ends_at_once() {
   check "no template: nothing written" "$before" "$(listing)"
 }
 
+# The screen read with keys that the other scenarios do not hold: values that
+# cannot be shown, no value at all, and more rows than the list has room for.
+# Leaves the key empty.
+scenario_screen_shows_key() {
+  echo "== The screen shows the key: rows that cannot be shown, no rows, 10,000 rows"
+  local reg="$work/aedebug-10000.reg"
+  fill_key Auto 0 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" Long "long.exe $(printf 'x%.0s' $(seq 300))"
+  reg_quiet add "$KEY" /v Binary /t REG_BINARY /d 0102 /f
+  if start "several rows" "$vantrel"; then
+    screen_check "several rows"
+    finish "several rows" Escape
+  fi
+
+  reg_quiet delete "$KEY" /va /f
+  if start "no rows" "$vantrel"; then
+    screen_check "no rows"
+    finish "no rows" Escape
+  fi
+
+  # reg add would take minutes for as many values; an import takes seconds.
+  awk -v key="${KEY/HKLM/HKEY_LOCAL_MACHINE}" 'BEGIN {
+    print "REGEDIT4"; print ""; print "[" key "]"
+    for (i = 1; i <= 10000; i++) printf "\"tool %05d\"=\"tool%05d.exe -p %%ld -e %%ld\"\n", i, i
+  }' >"$reg"
+  reg_quiet import "$(winpath "$reg")"
+  if start "10,000 rows" "$vantrel"; then
+    screen_check "10,000 rows"
+    finish "10,000 rows" Escape
+  fi
+  reg_quiet delete "$KEY" /va /f
+}
+
 for f in "$wine" "$vantrel" "$recorder" "$crasher" "$resource_tool" "$probe"; do
   [ -e "$f" ] || { echo "FAIL: missing $f"; exit 1; }
 done
@@ -571,6 +654,10 @@ if [ -n "$(vantrel_window)" ]; then
 fi
 rm -rf "$work"
 mkdir -p "$work"
+if ! MARKER=$(winerun "$probe" marker "$(winpath "$vantrel")"); then
+  echo "FAIL: no text for a value that cannot be shown in $vantrel"
+  exit 1
+fi
 
 listing >"$work/listing-saved.txt"
 if ! reg_quiet export "$KEY" "$(winpath "$saved")" /y; then
@@ -591,3 +678,4 @@ scenario_f1_help
 scenario_no_active_debugger
 scenario_listing_stops_before_debugger
 scenario_without_template_ends_at_once
+scenario_screen_shows_key
