@@ -1,0 +1,407 @@
+# Shared by the end-to-end scripts (e2e.sh, views.sh); sourced, it runs
+# nothing. Drives the built Vantrel.exe under Wine on the current X display as
+# a user would: keys to its window, then the AeDebug key read back with reg
+# and the probe, the dialog read from the screen, and a real crash to see
+# which debugger Windows starts.
+#
+# The programs are the caller's: wine (the loader), vantrel, probe,
+# recorder (record_debugger.exe), crasher, with RECORDER_LINE, the command line
+# that registers the recorder, writing to $record; work is the folder written
+# in. The file reads top to bottom: the checks; starting Windows programs (one
+# helper, which also retries Wine's loader); reading the key and the dialog;
+# a session with the program (start, keys, select_row, finish); a crash;
+# saving and putting back the key; the start and the end of a run.
+
+KEY='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\AeDebug'
+WINEDBG_LINE='winedbg --auto %ld %ld'
+ALPHA_LINE='alpha.exe -p %ld -e %ld'
+CRASH_EXIT_CODE=77   # what record_debugger ends the crashed process with
+KEY_DELAY=0.3
+LIST=1002            # control ids, as the probe reports the focus
+CHECK_BOX=1001
+
+failures=0
+sessions=0
+screens=0
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+
+pass() { echo "PASS: $1"; }
+fail() {
+  echo "FAIL: $1"
+  failures=$((failures + 1))
+}
+indent() { sed 's/^/      | /'; }
+# check LABEL EXPECTED ACTUAL
+check() {
+  if [ "$2" == "$3" ]; then
+    pass "$1"
+  else
+    fail "$1"
+    echo "    expected:"; printf '%s\n' "$2" | indent
+    echo "    actual:"; printf '%s\n' "$3" | indent
+  fi
+}
+
+# SECONDS of a time limit in microseconds, stretched by VANTREL_TIME_SCALE
+# (default 1): an emulated machine, ten times slower, sets 10.
+limit_us() { awk -v s="$1" -v k="${VANTREL_TIME_SCALE:-1}" 'BEGIN { printf "%d", s * k * 1000000 }'; }
+
+# poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; false
+# if it has not within SECONDS (scaled). The command may set its caller's
+# variables.
+poll() {
+  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $(limit_us "$1")))
+  shift
+  until "$@"; do
+    [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# A Unix path as Wine sees it through drive Z:.
+winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
+
+alive() { kill -0 "$1" 2>/dev/null; }
+ended() { ! alive "$PID"; }
+# Ends a program that this script started, now. Only one still running is
+# killed: the process id of one that has ended may be another's by now.
+end_now() {
+  if jobs -p | grep -qx "$1"; then
+    kill -9 "$1" 2>/dev/null
+  fi
+  wait "$1" 2>/dev/null
+}
+
+# launch NAME SETTLE EXE ARGS...: starts a Windows program in the background,
+# its standard output in $work/NAME.out and its standard error in
+# $work/NAME.err (never a pipe, which a Wine service could keep open), sets
+# PID, then runs SETTLE, which returns once the start has come to something;
+# answers what SETTLE answers.
+# Now and then Wine's loader fails to start a program ("ShellExecuteEx failed:
+# Internal error" on standard output, and the program ends): it is started
+# again, three times at most.
+launch() {
+  local name=$1 settle=$2 attempt status
+  shift 2
+  for attempt in 1 2 3; do
+    "$wine" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
+    PID=$!
+    "$settle"
+    status=$?
+    if alive "$PID" || ! grep -q '^ShellExecuteEx failed' "$work/$name.out"; then
+      break
+    fi
+    echo "note: Wine could not start $1 (attempt $attempt)" >&2
+    sleep 0.5
+  done
+  return "$status"
+}
+
+# Settles a start: the program has ended; answers its exit code.
+runs_to_end() { wait "$PID"; }
+
+# Runs a Windows program to its end; its standard output, without carriage
+# returns, is ours. A failure is told on standard error with all the program
+# said: a check of what it printed would show only an empty answer.
+winerun() {
+  local PID rc
+  launch winerun runs_to_end "$@"
+  rc=$?
+  if [ $rc -ne 0 ]; then
+    echo "note: $* ended with exit code $rc, saying:" >&2
+    cat "$work/winerun.out" "$work/winerun.err" | tr -d '\r' | indent >&2
+  fi
+  tr -d '\r' <"$work/winerun.out"
+  return $rc
+}
+
+reg_quiet() { winerun reg "$@" >/dev/null; }
+reg_sz() { reg_quiet add "$KEY" /v "$1" /t REG_SZ /d "$2" /f; }
+# fill_key NAME VALUE...: the key then holds these REG_SZ values and no other.
+fill_key() {
+  reg_quiet delete "$KEY" /va /f
+  while [ $# -ge 2 ]; do
+    reg_sz "$1" "$2"
+    shift 2
+  done
+}
+
+# The key's values in the registry's enumeration order, NAME<TAB>TYPE<TAB>DATA.
+listing() {
+  winerun reg query "$KEY" | sed -n -E 's/^    (.+)    (REG_[A-Z_]+)    ?(.*)$/\1\t\2\t\3/p'
+}
+# The listing $1 with Auto "1" turned to "0".
+with_auto_0() { sed 's/^\(Auto\tREG_SZ\t\)1$/\10/' <<<"$1"; }
+
+# The rows the dialog must show for the listing on standard input: every
+# value but "Auto" and "UserDebuggerHotKey", with the program's marker for one
+# that is not text or does not fit its 260-byte buffer.
+rows_to_show() {
+  awk -F'\t' -v marker="$MARKER" 'tolower($1) != "auto" && tolower($1) != "userdebuggerhotkey" {
+    print $1 "\t" (($2 == "REG_SZ" || $2 == "REG_EXPAND_SZ") && length($3) < 260 ? $3 : marker) }'
+}
+expected_rows() { listing | rows_to_show; }
+
+# Index of the row named $1 in the rows $2, or -1.
+row_index() {
+  local i=0 line
+  while IFS= read -r line; do
+    [ "${line%%$'\t'*}" == "$1" ] && { echo $i; return; }
+    i=$((i + 1))
+  done <<<"$2"
+  echo -1
+}
+
+# One value exactly as stored: type, size in bytes, text up to the first zero.
+value() { winerun "$probe" value "$1" | tr '\n' ' ' | sed 's/ $//'; }
+# 1 when Auto asks for the check box checked: text (REG_SZ or REG_EXPAND_SZ) "0".
+auto_checks_box() { [[ "$(value Auto)" =~ ^type:\ [12]\ .*\ text:\ 0$ ]] && echo 1 || echo 0; }
+# What value() answers for REG_SZ text with its terminating zero.
+sz() { echo "type: 1 size: $((${#1} + 1)) text: $1"; }
+
+# Waits up to 5 s for value $1 to read $2 (so the check reads it only once
+# the program has had time to write), then checks it.
+check_value() {
+  local label=$1 name=$2 expected=$3 actual
+  poll 5 eval 'actual=$(value "$name"); [ "$actual" == "$expected" ]'
+  check "$label: \"$name\"" "$expected" "$actual"
+}
+
+dialog() { winerun "$probe" dialog >"$work/dialog.txt"; }
+# A field of the last dialog(): "focus", "checked", ...
+field() { sed -n "s/^$1: //p" "$work/dialog.txt"; }
+rows() { sed -n -E 's/^row [0-9]+: (.*)\t[^\t]*$/\1/p' "$work/dialog.txt"; }
+selected_rows() { sed -n -E 's/^row [0-9]+: (.*)\tselected$/\1/p' "$work/dialog.txt"; }
+
+# screen_check LABEL [SELECTED]: reads the dialog from the screen as a person
+# does (the probe's picture, tesseract for the text) and checks it against the
+# key: each row's name and command line drawn in its cells in the key's order,
+# nothing below the last row, the check box drawn as Auto says, and the
+# selection drawn on the row named SELECTED or on none. What the list holds
+# plays no part. The screen is read again for up to 5 s until it passes: a
+# change is painted some time after it is made.
+screen_check() {
+  local label=$1 selected=${2:-} checked ok=yes line f
+  screens=$((screens + 1))
+  winerun "$probe" values | rows_to_show >"$work/screen-rows.txt"
+  checked=$(auto_checks_box)
+  poll 5 read_screen "$checked" "$selected" || ok=
+  while IFS= read -r line; do
+    case $line in
+      'ok: '*) pass "$label: screen: ${line#ok: }" ;;
+      'bad: '*) fail "$label: screen: ${line#bad: }" ;;
+      *) echo "$line" ;;
+    esac
+  done <"$work/screen.txt"
+  if [ -z "$ok" ]; then
+    grep -q '^bad: ' "$work/screen.txt" || fail "$label: screen: read (read_screen.py failed)"
+    for f in .ppm -geometry.txt -rows.txt; do mv "$work/screen$f" "$work/screen-$screens$f" 2>/dev/null; done
+    echo "    (kept: $work/screen-$screens.ppm, its -geometry.txt and the key's -rows.txt)"
+  fi
+}
+read_screen() {
+  if ! winerun "$probe" screen "$(winpath "$work/screen.ppm")" >"$work/screen-geometry.txt" 2>/dev/null; then
+    { echo "bad: a picture of the dialog"; indent <"$work/screen-geometry.txt"; } >"$work/screen.txt"
+    return 1
+  fi
+  python3 "$here/read_screen.py" "$work/screen.ppm" "$work/screen-geometry.txt" "$work/screen-rows.txt" "$@" \
+    >"$work/screen.txt" 2>&1
+}
+
+vantrel_window() { xdotool search --onlyvisible --name '^Vantrel$' 2>/dev/null | head -n 1; }
+
+# help_after KEY: presses it and answers the first line of the help box that
+# the dialog then shows within 3 s, or "none".
+help_after() {
+  local help=none
+  keys "$1"
+  poll 3 eval 'dialog; help=$(field help); [ "$help" != none ]'
+  echo "$help"
+}
+
+keys() {
+  local k
+  for k in "$@"; do
+    xdotool key "$k"
+    sleep "$KEY_DELAY"
+  done
+}
+
+# Settles a start: true once a window captioned Vantrel shows within 20 s,
+# false when the program ended first.
+shows_window() {
+  poll 20 eval '[ -n "$(vantrel_window)" ] || ended' && alive "$PID"
+}
+
+# start LABEL EXE ARGS...: starts the program and gives its window the
+# keyboard; sets PID and WIN. When no window shows, fails LABEL, ends the
+# program and answers false.
+start() {
+  local label=$1
+  shift
+  sessions=$((sessions + 1))
+  if ! launch "vantrel-$sessions" shows_window "$@"; then
+    fail "$label: no visible window captioned Vantrel within 20 s"
+    end_now "$PID"
+    return 1
+  fi
+  WIN=$(vantrel_window)
+  xdotool mousemove --window "$WIN" 5 5 windowfocus "$WIN"
+  sleep 0.5
+}
+
+# tab_path STOP: presses Tab until control STOP has the focus, at most three
+# times, and answers the controls the focus went through.
+tab_path() {
+  local path=() id
+  for _ in 1 2 3; do
+    keys Tab
+    dialog
+    id=$(field focus)
+    path+=("$id")
+    [ "$id" == "$1" ] && break
+  done
+  echo "${path[*]}"
+}
+
+# select_row NAME [COMMAND_LINE]: gives the list the focus with Tab, selects
+# the row of that name with Home and Down, as a user does, and checks that it
+# is the row selected (with that command line, when one is given).
+select_row() {
+  local name=$1 index down=() want got
+  dialog
+  [ "$(field focus)" == $LIST ] || tab_path $LIST >/dev/null
+  index=$(row_index "$name" "$(rows)")
+  for _ in $(seq "$index"); do down+=(Down); done
+  keys Home "${down[@]}"
+  dialog
+  if [ $# -eq 2 ]; then
+    want=$name$'\t'$2
+    got=$(selected_rows)
+  else
+    want=$name
+    got=$(selected_rows | cut -f1)
+  fi
+  check "Home and $index x Down select the $name row" "$want" "$got"
+}
+
+# finish LABEL KEY [WHAT]: presses KEY and checks that the program ends
+# within 10 s; with WHAT, also that KEY wrote nothing ("WHAT: nothing written").
+finish() {
+  local label=$1 key=$2 before
+  if [ $# -eq 3 ]; then before=$(listing); fi
+  keys "$key"
+  if poll 10 ended; then
+    wait "$PID" 2>/dev/null
+    pass "$label: $key ends the program"
+  else
+    fail "$label: $key ends the program (pid $PID still running after 10 s)"
+    end_now "$PID"
+  fi
+  if [ $# -eq 3 ]; then check "$3: nothing written" "$before" "$(listing)"; fi
+}
+
+# Settles the crasher's start: its end, with its exit code; it is ended after
+# 30 s if no debugger ended it.
+crash_ends() {
+  poll 30 ended || kill "$PID" 2>/dev/null
+  wait "$PID"
+}
+
+# check_crash_starts_recorder LABEL: runs the crasher and checks that Windows
+# started the debugger registered as RECORDER_LINE for it: record_debugger
+# wrote its command line, filled in with the crashed process's id and an
+# event, to $record, and ended the crashed process.
+check_crash_starts_recorder() {
+  local label=$1 crash_rc crash_pid lines="$record.unix" rec_line rec_pid rec_event expected_line
+  rm -f "$record"
+  launch crasher crash_ends "$crasher"
+  crash_rc=$?
+  crash_pid=$(tr -d '\r' <"$work/crasher.out" | sed -n 's/^pid: //p')
+  check "$label: ended by the debugger it started (exit code)" "$CRASH_EXIT_CODE" "$crash_rc"
+  if [ ! -f "$record" ]; then
+    fail "$label: record_debugger.exe was started and wrote $record (no such file; the crasher said:)"
+    tr -d '\r' <"$work/crasher.err" | indent
+    return
+  fi
+  pass "$label: record_debugger.exe was started and wrote $record"
+  # Written by a Windows program: lines end in CR LF.
+  tr -d '\r' <"$record" >"$lines"
+  rec_line=$(sed -n 's/^command line: //p' "$lines")
+  rec_pid=$(sed -n 's/^pid: //p' "$lines")
+  rec_event=$(sed -n 's/^event: //p' "$lines")
+  if [[ "$rec_pid" =~ ^[1-9][0-9]*$ && "$rec_event" =~ ^[1-9][0-9]*$ ]]; then
+    pass "$label: the two %ld became decimal numbers, not zero (pid $rec_pid, event $rec_event)"
+  else
+    fail "$label: the two %ld became decimal numbers, not zero"
+    indent <"$lines"
+  fi
+  check "$label: the pid given is the crashed process's" "$crash_pid" "$rec_pid"
+  expected_line=${RECORDER_LINE/\%ld/$rec_pid}
+  expected_line=${expected_line/\%ld/$rec_event}
+  check "$label: the debugger's command line is the registered one, filled in" "$expected_line" "$rec_line"
+  check "$label: the process could be ended and the event signalled" \
+    "terminated: 1, event set: 1" "$(grep -E '^(terminated|event set):' "$lines" | paste -sd, | sed 's/,/, /')"
+}
+
+# save_key NAME: keeps the key as found, for restore_key NAME.
+save_key() {
+  listing >"$work/$1-saved.txt"
+  if ! reg_quiet export "$KEY" "$(winpath "$work/$1-saved.reg")" /y; then
+    echo "FAIL: cannot save $KEY"
+    rm -f "$work/$1-saved.reg"
+    return 1
+  fi
+}
+restore_key() {
+  [ -f "$work/$1-saved.reg" ] || return 0
+  reg_quiet delete "$KEY" /va /f
+  reg_quiet import "$(winpath "$work/$1-saved.reg")"
+  check "the AeDebug key is as it was found" "$(cat "$work/$1-saved.txt")" "$(listing)"
+}
+
+# Ends what a failed check left running.
+end_programs() {
+  local pid
+  for pid in $(jobs -p); do end_now "$pid"; done
+}
+
+# summary NAME: the verdict, and the exit code that tells it.
+summary() {
+  echo
+  if [ "$failures" -eq 0 ]; then
+    echo "$1: all checks passed"
+    exit 0
+  fi
+  echo "$1: $failures check(s) failed"
+  exit 1
+}
+
+# preflight FILE...: false, having said why, unless the files exist and a run
+# can start here; then makes $work anew and sets MARKER, the text that the
+# program shows for a value that cannot be shown.
+preflight() {
+  local f
+  for f in "$@"; do
+    [ -e "$f" ] || { echo "FAIL: missing $f"; return 1; }
+  done
+  if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
+    echo "FAIL: needs DISPLAY (an X server such as xvfb-run) and WINEPREFIX"
+    return 1
+  fi
+  for f in "$work" "$@"; do
+    case $f in
+      *' '*) echo "FAIL: the debugger command line is unquoted: no spaces in $f"; return 1 ;;
+    esac
+  done
+  if [ -n "$(vantrel_window)" ]; then
+    echo "FAIL: a Vantrel window is already open on $DISPLAY"
+    return 1
+  fi
+  rm -rf "$work"
+  mkdir -p "$work"
+  if ! MARKER=$(winerun "$probe" marker "$(winpath "$vantrel")"); then
+    echo "FAIL: no text for a value that cannot be shown in $vantrel"
+    return 1
+  fi
+}
