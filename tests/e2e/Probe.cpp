@@ -54,46 +54,53 @@ const char* TypeName(DWORD dwType)
     return "REG_UNKNOWN";
 }
 
-class AeDebugKey
+// Owners of the probe's handles: each released, by the call given, when its
+// owner goes; an owner of NULL releases nothing.
+template <typename H, auto pfnRelease>
+struct Release
 {
-public:
-    AeDebugKey() : m_hKey(NULL)
-    {
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAeDebugKey, 0, KEY_QUERY_VALUE, &m_hKey) != ERROR_SUCCESS)
-            m_hKey = NULL;
-    }
-    ~AeDebugKey()
-    {
-        if (m_hKey != NULL)
-            RegCloseKey(m_hKey);
-    }
-    AeDebugKey(const AeDebugKey&) = delete;
-    AeDebugKey& operator=(const AeDebugKey&) = delete;
-
-    HKEY Get() const { return m_hKey; }
-
-private:
-    HKEY m_hKey;
+    void operator()(H h) const { pfnRelease(h); }
 };
+template <typename H, auto pfnRelease>
+using Owned = std::unique_ptr<std::remove_pointer_t<H>, Release<H, pfnRelease>>;
+
+void ReleaseScreenDC(HDC hDC)
+{
+    ReleaseDC(NULL, hDC);
+}
+
+using KeyOwner = Owned<HKEY, &RegCloseKey>;
+using ProcessOwner = Owned<HANDLE, &CloseHandle>;
+using ModuleOwner = Owned<HMODULE, &FreeLibrary>;
+using ScreenDCOwner = Owned<HDC, &ReleaseScreenDC>;
+using MemoryDCOwner = Owned<HDC, &DeleteDC>;
+
+KeyOwner OpenAeDebugKey()
+{
+    HKEY hKey = NULL;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAeDebugKey, 0, KEY_QUERY_VALUE, &hKey) != ERROR_SUCCESS)
+        return KeyOwner();
+    return KeyOwner(hKey);
+}
 
 int PrintValue(const char* pszName)
 {
-    const AeDebugKey key;
-    if (key.Get() == NULL)
+    const KeyOwner key = OpenAeDebugKey();
+    if (!key)
     {
         std::printf("key: missing\n");
         return 0;
     }
     DWORD dwType = 0;
     DWORD dwSize = 0;
-    LONG nResult = RegQueryValueExA(key.Get(), pszName, NULL, &dwType, NULL, &dwSize);
+    LONG nResult = RegQueryValueExA(key.get(), pszName, NULL, &dwType, NULL, &dwSize);
     if (nResult == ERROR_FILE_NOT_FOUND)
     {
         std::printf("value: missing\n");
         return 0;
     }
     std::vector<BYTE> data(dwSize + 1, 0);
-    nResult = RegQueryValueExA(key.Get(), pszName, NULL, &dwType, data.data(), &dwSize);
+    nResult = RegQueryValueExA(key.get(), pszName, NULL, &dwType, data.data(), &dwSize);
     if (nResult != ERROR_SUCCESS)
     {
         std::printf("value: unreadable (error %ld)\n", nResult);
@@ -112,10 +119,10 @@ int PrintValue(const char* pszName)
 // well under one.
 int PrintValues()
 {
-    const AeDebugKey key;
+    const KeyOwner key = OpenAeDebugKey();
     DWORD cchMaxName = 0;
     DWORD cbMaxData = 0;
-    if (key.Get() == NULL || RegQueryInfoKeyA(key.Get(), NULL, NULL, NULL, NULL, NULL, NULL, NULL, &cchMaxName,
+    if (!key || RegQueryInfoKeyA(key.get(), NULL, NULL, NULL, NULL, NULL, NULL, NULL, &cchMaxName,
                                               &cbMaxData, NULL, NULL) != ERROR_SUCCESS)
     {
         std::fprintf(stderr, "cannot read %s (error %lu)\n", kAeDebugKey, GetLastError());
@@ -129,7 +136,7 @@ int PrintValues()
         DWORD cbData = cbMaxData;
         DWORD dwType = 0;
         const LONG nResult =
-            RegEnumValueA(key.Get(), nIndex, name.data(), &cchName, NULL, &dwType, data.data(), &cbData);
+            RegEnumValueA(key.get(), nIndex, name.data(), &cchName, NULL, &dwType, data.data(), &cbData);
         if (nResult == ERROR_NO_MORE_ITEMS)
             return 0;
         if (nResult != ERROR_SUCCESS)
@@ -143,24 +150,6 @@ int PrintValues()
                     bText ? reinterpret_cast<const char*>(data.data()) : "");
     }
 }
-
-class ProcessHandle
-{
-public:
-    ProcessHandle(DWORD dwAccess, DWORD dwPid) : m_hProcess(OpenProcess(dwAccess, FALSE, dwPid)) {}
-    ~ProcessHandle()
-    {
-        if (m_hProcess != NULL)
-            CloseHandle(m_hProcess);
-    }
-    ProcessHandle(const ProcessHandle&) = delete;
-    ProcessHandle& operator=(const ProcessHandle&) = delete;
-
-    HANDLE Get() const { return m_hProcess; }
-
-private:
-    HANDLE m_hProcess;
-};
 
 // Memory in the dialog's process, for the list view messages that answer
 // through a pointer: the list view writes only into its own address space.
@@ -310,9 +299,9 @@ int PrintDialog()
         std::printf("list: none\n");
         return 1;
     }
-    const ProcessHandle process(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, dwPid);
-    const RemoteBuffer buffer(process.Get(), 4096);
-    if (process.Get() == NULL || buffer.Get() == NULL)
+    const ProcessOwner process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwPid));
+    const RemoteBuffer buffer(process.get(), 4096);
+    if (process.get() == NULL || buffer.Get() == NULL)
     {
         std::printf("list: unreadable (error %lu)\n", GetLastError());
         return 1;
@@ -331,43 +320,6 @@ int PrintDialog()
     }
     return 0;
 }
-
-// GDI objects of one capture, each released by its owner.
-class ScreenDC
-{
-public:
-    ScreenDC() : m_hDC(GetDC(NULL)) {}
-    ~ScreenDC()
-    {
-        if (m_hDC != NULL)
-            ReleaseDC(NULL, m_hDC);
-    }
-    ScreenDC(const ScreenDC&) = delete;
-    ScreenDC& operator=(const ScreenDC&) = delete;
-
-    HDC Get() const { return m_hDC; }
-
-private:
-    HDC m_hDC;
-};
-
-class MemoryDC
-{
-public:
-    explicit MemoryDC(HDC hLike) : m_hDC(hLike != NULL ? CreateCompatibleDC(hLike) : NULL) {}
-    ~MemoryDC()
-    {
-        if (m_hDC != NULL)
-            DeleteDC(m_hDC);
-    }
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
-
-    HDC Get() const { return m_hDC; }
-
-private:
-    HDC m_hDC;
-};
 
 // A top-down 32-bit DIB section, its pixels BGRX.
 class DibSection
@@ -427,14 +379,14 @@ std::vector<BYTE> CaptureScreen(const RECT& rect)
 {
     const int cx = rect.right - rect.left;
     const int cy = rect.bottom - rect.top;
-    const ScreenDC screen;
-    const MemoryDC memory(screen.Get());
-    const DibSection dib(screen.Get(), cx, cy);
-    if (memory.Get() == NULL || dib.Get() == NULL)
+    const ScreenDCOwner screen(GetDC(NULL));
+    const MemoryDCOwner memory(screen ? CreateCompatibleDC(screen.get()) : NULL);
+    const DibSection dib(screen.get(), cx, cy);
+    if (!memory || dib.Get() == NULL)
         return {};
     {
-        const SelectedBitmap selected(memory.Get(), dib.Get());
-        if (!BitBlt(memory.Get(), 0, 0, cx, cy, screen.Get(), rect.left, rect.top, SRCCOPY))
+        const SelectedBitmap selected(memory.get(), dib.Get());
+        if (!BitBlt(memory.get(), 0, 0, cx, cy, screen.get(), rect.left, rect.top, SRCCOPY))
             return {};
     }
     GdiFlush();
@@ -503,9 +455,9 @@ int PrintScreen(const char* pszFile)
     }
     DWORD dwPid = 0;
     GetWindowThreadProcessId(hDlg, &dwPid);
-    const ProcessHandle process(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, dwPid);
-    const RemoteBuffer buffer(process.Get(), sizeof(RECT));
-    if (process.Get() == NULL || buffer.Get() == NULL)
+    const ProcessOwner process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, dwPid));
+    const RemoteBuffer buffer(process.get(), sizeof(RECT));
+    if (process.get() == NULL || buffer.Get() == NULL)
     {
         std::printf("list: unreadable (error %lu)\n", GetLastError());
         return 1;
@@ -545,8 +497,7 @@ int PrintScreen(const char* pszFile)
 
 int PrintMarker(const char* pszExe)
 {
-    const std::unique_ptr<std::remove_pointer_t<HMODULE>, BOOL(WINAPI*)(HMODULE)> module(
-        LoadLibraryExA(pszExe, NULL, LOAD_LIBRARY_AS_DATAFILE), &FreeLibrary);
+    const ModuleOwner module(LoadLibraryExA(pszExe, NULL, LOAD_LIBRARY_AS_DATAFILE));
     char szText[kTextSize] = {};
     if (module == nullptr || LoadStringA(module.get(), IDS_UNREADABLE_VALUE, szText, sizeof(szText)) <= 0)
     {
