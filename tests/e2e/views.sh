@@ -29,7 +29,6 @@ source "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/session.sh"
 # use_view BITS: the programs of that width, and with them the key's view
 # that reg, the probe and the crash see.
 use_view() {
-  view=$1
   wine=${build[$1,wine]} vantrel=${build[$1,vantrel]} recorder=${build[$1,recorder]}
   crasher=${build[$1,crasher]} probe=${build[$1,probe]}
   record="$work/record$1.txt"
