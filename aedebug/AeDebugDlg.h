@@ -3,6 +3,7 @@
 #include "framework/Afx.h"
 
 class CRegistryKey;
+class CWarning;
 
 // The main dialog: the registered debuggers of the AeDebug key, "Auto" as a
 // check box, and "&Set" to make the selected command line the active one.
@@ -18,7 +19,12 @@ protected:
 
     void InitListColumns();
     void RefreshDebuggerList();
-    BOOL OpenAeDebugKey(CRegistryKey& key) const;
+    BOOL OpenAeDebugKey(CRegistryKey& key, REGSAM samDesired) const;
+    // Makes the selected row's command line the active one, on the key that
+    // "&Set" opened; adds to warning what it could not do. TRUE when the
+    // list must be read again: the key changed, or another program had
+    // changed it.
+    BOOL SetSelectedCommandLine(CRegistryKey& key, LPCSTR pszPrevious, LPCSTR pszDebugger, CWarning& warning);
 
     void OnPaint();
     HCURSOR OnQueryDragIcon();
@@ -37,4 +43,9 @@ private:
     // reach it, had no memory for it, or has not run: "&Set" then leaves
     // "Debugger" and "Previous debugger" alone.
     BOOL m_bCurrentDebuggerKnown;
+    // The type of "Debugger" as that listing found it, REG_SZ or
+    // REG_EXPAND_SZ: "Previous debugger" takes it, so that text with
+    // variables still has them expanded when it is restored. REG_NONE when
+    // there is no active command line.
+    DWORD m_dwCurrentDebuggerType;
 };

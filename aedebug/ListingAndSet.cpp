@@ -4,6 +4,7 @@
 #include "AeDebugDlg.h"
 
 #include "ValueText.h"
+#include "Warning.h"
 #include "registry/RegistryKey.h"
 #include "res/resource.h"
 
@@ -14,9 +15,15 @@ namespace
 // Name, data and list cells pass through buffers of this size.
 const int kTextBufferSize = 260;
 
+// The listing only reads, so that a user who may read the key but not write
+// it still sees what it holds; "&Set" reads "Debugger" again before it
+// replaces it.
+const REGSAM kListAccess = KEY_QUERY_VALUE;
+const REGSAM kSetAccess = KEY_QUERY_VALUE | KEY_SET_VALUE;
+
 // "Auto" for the check box: checked, Windows asks the user before it starts
-// the debugger ("0"); unchecked, it starts it at once ("1"). Only "0" read
-// back checks the box.
+// the debugger (0); unchecked, it starts it at once (1). Windows reads a
+// REG_DWORD as a number, and text as text, of which only "0" asks first.
 const char kAutoAskFirst[] = "0";
 const char kAutoStartAtOnce[] = "1";
 
@@ -25,31 +32,45 @@ BOOL IsCheckedForAuto(LPCSTR pszAuto)
     return strcmp(pszAuto, kAutoAskFirst) == 0;
 }
 
-LPCSTR AutoForCheck(BOOL bChecked)
+// Writes the check box to "Auto", the value that key addresses, in the type
+// that it has: a number stays a number, so that Windows reads what the box
+// shows. FALSE, with Windows' reason in the key, when the read or the write
+// was refused.
+BOOL WriteAuto(CRegistryKey& key, BOOL bChecked)
 {
-    return bChecked == 1 ? kAutoAskFirst : kAutoStartAtOnce;
+    const bool bAskFirst = bChecked == 1;
+    if (key.QueryValue(NULL, 0) >= 0 && key.GetType() == REG_DWORD)
+        return key.WriteNumber(bAskFirst ? 0 : 1);
+    if (key.GetError() != ERROR_SUCCESS && key.GetError() != ERROR_FILE_NOT_FOUND)
+        return FALSE;
+    return key.WriteString(bAskFirst ? kAutoAskFirst : kAutoStartAtOnce);
 }
 
-// Marks, in a row's item data, a command line that was read whole as text.
-// Any other item data, or none, keeps "&Set" from writing the row.
-const LPARAM kRowReadable = 1;
+// A row's item data: the type of the value whose command line it shows,
+// REG_SZ or REG_EXPAND_SZ, when that was read whole as text. Any other item
+// data, or none, keeps "&Set" from writing the row.
+bool IsTextType(LPARAM lType)
+{
+    return lType == REG_SZ || lType == REG_EXPAND_SZ;
+}
 
 // Whether "Debugger", the value that key addresses, still holds what the
-// last listing found there: the same text, or no text when it found none.
-bool HoldsWhatWasListed(CRegistryKey& key, LPCSTR pszListed)
+// last listing found there: the same text of the same type, or no text when
+// it found none.
+bool HoldsWhatWasListed(CRegistryKey& key, LPCSTR pszListed, DWORD dwListedType)
 {
     char szNow[kTextBufferSize];
     if (ReadValueText(key, szNow, kTextBufferSize) >= 0)
-        return strcmp(szNow, pszListed) == 0;
+        return key.GetType() == dwListedType && strcmp(szNow, pszListed) == 0;
     return *pszListed == '\0' && key.IsValueAbsent();
 }
 }
 
-BOOL CAeDebugDlg::OpenAeDebugKey(CRegistryKey& key) const
+BOOL CAeDebugDlg::OpenAeDebugKey(CRegistryKey& key, REGSAM samDesired) const
 {
     key.SetRoot(HKEY_LOCAL_MACHINE);
     // An empty path would open HKEY_LOCAL_MACHINE itself.
-    return !m_strKeyPath.IsEmpty() && key.OpenSubKey(m_strKeyPath);
+    return !m_strKeyPath.IsEmpty() && key.OpenSubKey(m_strKeyPath, samDesired);
 }
 
 void CAeDebugDlg::RefreshDebuggerList()
@@ -65,8 +86,14 @@ void CAeDebugDlg::RefreshDebuggerList()
 
     CRegistryKey key;
     char szData[kTextBufferSize] = {};
-    if (!OpenAeDebugKey(key))
+    if (!OpenAeDebugKey(key, kListAccess))
+    {
+        // Not an empty list, which would say that no debugger is registered.
+        CWarning warning;
+        warning.Add(IDS_LIST_NOT_READ, m_strKeyPath, m_strKeyPath.IsEmpty() ? ERROR_NOT_ENOUGH_MEMORY : key.GetError());
+        warning.Show(*this);
         return;
+    }
 
     // Drawn once, complete: a list view that redraws as each row comes
     // takes many times as long to fill.
@@ -82,19 +109,20 @@ void CAeDebugDlg::RefreshDebuggerList()
             continue;
 
         key.SetValueName(szName);
-        const bool bReadable = ReadValueText(key, szData, kTextBufferSize) >= 0;
+        const DWORD dwType = ReadValueText(key, szData, kTextBufferSize) >= 0 ? key.GetType() : REG_NONE;
         if (strDebugger.CompareNoCase(szName) == 0)
         {
             bDebuggerListed = TRUE;
-            m_bCurrentDebuggerKnown = bReadable && m_strCurrentDebugger.SetString(szData);
+            m_bCurrentDebuggerKnown = IsTextType(dwType) && m_strCurrentDebugger.SetString(szData);
+            m_dwCurrentDebuggerType = dwType;
         }
 
         // A row the list view could not take whole is left out: the list is
         // the only copy of what "&Set" writes.
-        const int nRow = m_listDebuggers.InsertItem(nRows, szName, bReadable ? kRowReadable : 0);
+        const int nRow = m_listDebuggers.InsertItem(nRows, szName, dwType);
         if (nRow < 0)
             continue;
-        if (!m_listDebuggers.SetItemText(nRow, 1, bReadable ? szData : static_cast<LPCSTR>(strUnreadable)))
+        if (!m_listDebuggers.SetItemText(nRow, 1, IsTextType(dwType) ? szData : static_cast<LPCSTR>(strUnreadable)))
         {
             m_listDebuggers.DeleteItem(nRow);
             continue;
@@ -111,10 +139,14 @@ void CAeDebugDlg::RefreshDebuggerList()
         // key without one has no active command line.
         key.SetValueName(strDebugger);
         m_bCurrentDebuggerKnown = key.IsValueAbsent() && m_strCurrentDebugger.SetString("");
+        m_dwCurrentDebuggerType = REG_NONE;
     }
 
     key.SetValueName(strAuto);
-    if (ReadValueText(key, szData, kTextBufferSize) > 0)
+    DWORD dwAuto = 0;
+    if (key.ReadNumber(&dwAuto))
+        m_bAllowSelection = dwAuto == 0;
+    else if (ReadValueText(key, szData, kTextBufferSize) > 0)
         m_bAllowSelection = IsCheckedForAuto(szData);
 
     UpdateData(FALSE);
@@ -131,52 +163,96 @@ void CAeDebugDlg::OnOK()
 
     UpdateData(TRUE);
 
+    CWarning warning;
     CRegistryKey key;
-    if (!bNames || !OpenAeDebugKey(key))
+    if (!bNames || m_strKeyPath.IsEmpty())
+    {
+        warning.Add(IDS_SET_NOTHING_CHANGED, "", ERROR_NOT_ENOUGH_MEMORY);
+        warning.Show(*this);
         return;
+    }
+    if (!OpenAeDebugKey(key, kSetAccess))
+    {
+        warning.Add(IDS_SET_NOT_OPENED, m_strKeyPath, key.GetError());
+        warning.Show(*this);
+        return;
+    }
 
     key.SetValueName(strAuto);
-    key.WriteString(AutoForCheck(m_bAllowSelection));
+    if (!WriteAuto(key, m_bAllowSelection))
+        warning.Add(IDS_SET_AUTO_REFUSED, "", key.GetError());
 
+    const BOOL bChanged = SetSelectedCommandLine(key, strPrevious, strDebugger, warning);
+    key.Close();
+    if (bChanged)
+        RefreshDebuggerList();
+    warning.Show(*this);
+}
+
+BOOL CAeDebugDlg::SetSelectedCommandLine(CRegistryKey& key, LPCSTR pszPrevious, LPCSTR pszDebugger,
+                                         CWarning& warning)
+{
     const int nSelected = m_listDebuggers.GetNextItem(-1, LVNI_SELECTED);
     if (nSelected < 0)
-        return;
+        return FALSE;
 
     // A command line that the listing could not read whole is never written,
     // and an active one that it does not know is never overwritten.
-    if (m_listDebuggers.GetItemData(nSelected) != kRowReadable || !m_bCurrentDebuggerKnown)
-        return;
-
     char szSelected[kTextBufferSize];
-    if (!m_listDebuggers.GetItemText(nSelected, 1, szSelected, kTextBufferSize) ||
-        m_strCurrentDebugger.CompareNoCase(szSelected) == 0)
-        return;
+    const LPARAM lType = m_listDebuggers.GetItemData(nSelected);
+    if (!IsTextType(lType) || !m_listDebuggers.GetItemText(nSelected, 1, szSelected, kTextBufferSize))
+    {
+        char szName[kTextBufferSize];
+        m_listDebuggers.GetItemText(nSelected, 0, szName, kTextBufferSize);
+        warning.Add(IDS_SET_ROW_UNREADABLE, szName);
+        return FALSE;
+    }
+    if (!m_bCurrentDebuggerKnown)
+    {
+        warning.Add(IDS_SET_ACTIVE_UNKNOWN);
+        return FALSE;
+    }
+
+    // Letters differ in meaning in a command line (a debugger's -g and -G),
+    // and text with variables is read otherwise than the same text without:
+    // only the same bytes of the same type are the active command line.
+    const DWORD dwType = static_cast<DWORD>(lType);
+    if (m_strCurrentDebugger.Compare(szSelected) == 0 &&
+        (m_strCurrentDebugger.IsEmpty() || m_dwCurrentDebuggerType == dwType))
+        return FALSE;
 
     // Another program may have changed "Debugger" since the list was read.
     // Its command line is not saved from the list's memory of an older one:
     // the list is read again instead, for the user to choose anew.
-    key.SetValueName(strDebugger);
-    if (!HoldsWhatWasListed(key, m_strCurrentDebugger))
+    key.SetValueName(pszDebugger);
+    if (!HoldsWhatWasListed(key, m_strCurrentDebugger, m_dwCurrentDebuggerType))
     {
-        key.Close();
-        RefreshDebuggerList();
-        return;
+        warning.Add(IDS_SET_DEBUGGER_CHANGED);
+        return TRUE;
     }
 
     // The active command line is replaced only once it is safe in "Previous
-    // debugger". With none active there is nothing to save, and the previous
-    // one stays.
+    // debugger", in its own type. With none active there is nothing to save,
+    // and the previous one stays.
     if (!m_strCurrentDebugger.IsEmpty())
     {
-        key.SetValueName(strPrevious);
-        if (!key.WriteString(m_strCurrentDebugger))
-            return;
+        key.SetValueName(pszPrevious);
+        if (!key.WriteText(m_strCurrentDebugger, m_dwCurrentDebuggerType))
+        {
+            warning.Add(IDS_SET_PREVIOUS_REFUSED, "", key.GetError());
+            return FALSE;
+        }
     }
-    key.SetValueName(strDebugger);
+    key.SetValueName(pszDebugger);
     // Until the list is read again, the key holds what was just written.
-    if (key.WriteString(szSelected))
+    if (key.WriteText(szSelected, dwType))
+    {
         m_bCurrentDebuggerKnown = m_strCurrentDebugger.SetString(szSelected);
-
-    key.Close();
-    RefreshDebuggerList();
+        m_dwCurrentDebuggerType = dwType;
+    }
+    else
+    {
+        warning.Add(IDS_SET_DEBUGGER_REFUSED, "", key.GetError());
+    }
+    return TRUE;
 }

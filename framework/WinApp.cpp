@@ -64,6 +64,12 @@ void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd)
         ::MessageBeep(MB_ICONASTERISK);
 }
 
+LPCSTR AfxGetAppName()
+{
+    const CWinApp* pApp = AfxGetApp();
+    return pApp != NULL ? static_cast<LPCSTR>(pApp->m_strAppName) : NULL;
+}
+
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
 {
     AfxGetModuleState()->m_hCurrentResourceHandle = hInstance;

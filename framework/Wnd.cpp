@@ -1,5 +1,7 @@
 #include "Wnd.h"
 
+#include "WinApp.h"
+
 CWnd::~CWnd()
 {
     if (m_hWnd == NULL)
@@ -10,6 +12,11 @@ CWnd::~CWnd()
     // it; window handles carry a reuse count, so a gone one stays invalid.
     if (::IsWindow(hWnd))
         ::DestroyWindow(hWnd);
+}
+
+int CWnd::MessageBox(LPCSTR pszText, LPCSTR pszCaption, UINT nType) const
+{
+    return ::MessageBoxA(m_hWnd, pszText, pszCaption != NULL ? pszCaption : AfxGetAppName(), nType);
 }
 
 BOOL CWnd::Attach(HWND hWnd)

@@ -32,6 +32,9 @@ public:
     void GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
     void SetRedraw(BOOL bRedraw) const { SendMessage(WM_SETREDRAW, bRedraw, 0); }
     void Invalidate() const { ::InvalidateRect(m_hWnd, NULL, TRUE); }
+    // A message box owned by this window, modal to it; without a caption, the
+    // application's name.
+    int MessageBox(LPCSTR pszText, LPCSTR pszCaption = NULL, UINT nType = MB_OK) const;
 
     // The help context that F1 asks help for while this window is the main one.
     virtual DWORD GetHelpContext() const { return 0; }

@@ -23,7 +23,7 @@ bool IsAcceptedRoot(HKEY hKey)
 
 CRegistryKey::CRegistryKey()
     : m_hKey(NULL), m_dwType(0), m_pszValueName(NULL), m_pszSubKey(NULL), m_bValueNameLost(FALSE),
-      m_bSubKeyLost(FALSE)
+      m_bSubKeyLost(FALSE), m_dwAccess(KEY_ALL_ACCESS), m_dwError(ERROR_SUCCESS)
 {
 }
 
@@ -52,19 +52,43 @@ BOOL CRegistryKey::SetRoot(HKEY hRoot)
     return m_hKey != NULL;
 }
 
-BOOL CRegistryKey::OpenSubKey(LPCSTR pszSubKey)
+BOOL CRegistryKey::Refused(DWORD dwError)
+{
+    m_dwError = dwError;
+    return FALSE;
+}
+
+BOOL CRegistryKey::Succeeded(LONG nResult)
+{
+    m_dwError = static_cast<DWORD>(nResult);
+    return nResult == ERROR_SUCCESS;
+}
+
+BOOL CRegistryKey::CanAddress()
+{
+    if (m_hKey == NULL)
+        return Refused(ERROR_INVALID_HANDLE);
+    if (m_bValueNameLost)
+        return Refused(ERROR_NOT_ENOUGH_MEMORY);
+    return TRUE;
+}
+
+BOOL CRegistryKey::OpenSubKey(LPCSTR pszSubKey, REGSAM samDesired)
 {
     m_bSubKeyLost = !ReplaceText(m_pszSubKey, pszSubKey);
+    m_dwAccess = samDesired;
     return Reopen();
 }
 
 BOOL CRegistryKey::Reopen()
 {
+    if (m_hKey == NULL)
+        return Refused(ERROR_INVALID_HANDLE);
     // A NULL path would open the held key itself, not the path that was lost.
-    if (m_hKey == NULL || m_bSubKeyLost)
-        return FALSE;
+    if (m_bSubKeyLost)
+        return Refused(ERROR_NOT_ENOUGH_MEMORY);
     HKEY hNew = NULL;
-    if (RegOpenKeyExA(m_hKey, m_pszSubKey, 0, KEY_ALL_ACCESS, &hNew) != ERROR_SUCCESS)
+    if (!Succeeded(RegOpenKeyExA(m_hKey, m_pszSubKey, 0, m_dwAccess, &hNew)))
         return FALSE;
     // The old key goes only once the new one is open, so a failed open
     // leaves the object as it was.
@@ -80,31 +104,35 @@ void CRegistryKey::SetValueName(LPCSTR pszValueName)
 
 BOOL CRegistryKey::EnumValueName(LONG nIndex, LPSTR pszName, DWORD cchName)
 {
-    if (m_hKey == NULL || nIndex < 0)
-        return FALSE;
+    if (m_hKey == NULL)
+        return Refused(ERROR_INVALID_HANDLE);
+    if (nIndex < 0)
+        return Refused(ERROR_NO_MORE_ITEMS);
     DWORD cch = cchName;
     DWORD dwType = 0;
-    return RegEnumValueA(m_hKey, static_cast<DWORD>(nIndex), pszName, &cch, NULL, &dwType, NULL, NULL) ==
-           ERROR_SUCCESS;
+    return Succeeded(RegEnumValueA(m_hKey, static_cast<DWORD>(nIndex), pszName, &cch, NULL, &dwType, NULL, NULL));
 }
 
 LONG CRegistryKey::QueryValue(LPBYTE pData, DWORD cbData)
 {
     if (m_hKey == NULL)
+    {
+        Refused(ERROR_INVALID_HANDLE);
         return 0;
-    if (m_bValueNameLost)
+    }
+    if (!CanAddress())
         return -1;
     DWORD cb = cbData;
-    if (RegQueryValueExA(m_hKey, m_pszValueName, NULL, &m_dwType, pData, &cb) != ERROR_SUCCESS)
+    if (!Succeeded(RegQueryValueExA(m_hKey, m_pszValueName, NULL, &m_dwType, pData, &cb)))
         return -1;
     return static_cast<LONG>(cb);
 }
 
 BOOL CRegistryKey::SetValue(const BYTE* pData, DWORD cbData)
 {
-    if (m_hKey == NULL || m_bValueNameLost)
+    if (!CanAddress())
         return FALSE;
-    return RegSetValueExA(m_hKey, m_pszValueName, 0, m_dwType, pData, cbData) == ERROR_SUCCESS;
+    return Succeeded(RegSetValueExA(m_hKey, m_pszValueName, 0, m_dwType, pData, cbData));
 }
 
 LONG CRegistryKey::ReadString(LPBYTE pData, DWORD cbData)
@@ -115,32 +143,63 @@ LONG CRegistryKey::ReadString(LPBYTE pData, DWORD cbData)
 
 BOOL CRegistryKey::WriteString(LPCSTR pszText)
 {
-    m_dwType = REG_SZ;
+    return WriteText(pszText, REG_SZ);
+}
+
+BOOL CRegistryKey::WriteText(LPCSTR pszText, DWORD dwType)
+{
+    m_dwType = dwType;
     return SetValue(reinterpret_cast<const BYTE*>(pszText), static_cast<DWORD>(strlen(pszText) + 1));
+}
+
+BOOL CRegistryKey::WriteNumber(DWORD dwValue)
+{
+    m_dwType = REG_DWORD;
+    return SetValue(reinterpret_cast<const BYTE*>(&dwValue), sizeof dwValue);
+}
+
+BOOL CRegistryKey::ReadNumber(DWORD* pdwValue)
+{
+    DWORD dwValue = 0;
+    if (QueryValue(reinterpret_cast<LPBYTE>(&dwValue), sizeof dwValue) != sizeof dwValue || m_dwType != REG_DWORD)
+        return FALSE;
+    *pdwValue = dwValue;
+    return TRUE;
 }
 
 LONG CRegistryKey::ReadAnsiText(LPSTR pszText, DWORD cbText)
 {
     if (m_hKey == NULL)
+    {
+        Refused(ERROR_INVALID_HANDLE);
         return 0;
-    if (m_bValueNameLost)
+    }
+    if (!CanAddress())
         return -1;
     // Text of cbText bytes in the code page has at most cbText characters;
     // one more leaves room for the zero that Wine adds to text stored
     // without one. Longer text does not fit, whatever the code page.
     const int kMaxChars = 261;
     if (cbText + 1 > static_cast<DWORD>(kMaxChars))
+    {
+        Refused(ERROR_INVALID_PARAMETER);
         return -1;
+    }
     WCHAR szName[kMaxChars];
     const LPCSTR pszName = m_pszValueName != NULL ? m_pszValueName : "";
     if (MultiByteToWideChar(CP_ACP, 0, pszName, -1, szName, kMaxChars) == 0)
+    {
+        Refused(::GetLastError());
         return -1;
+    }
 
     WCHAR szWide[kMaxChars];
     DWORD cbWide = sizeof szWide;
-    if (RegQueryValueExW(m_hKey, szName, NULL, &m_dwType, reinterpret_cast<LPBYTE>(szWide), &cbWide) !=
-            ERROR_SUCCESS ||
-        (m_dwType != REG_SZ && m_dwType != REG_EXPAND_SZ))
+    if (!Succeeded(RegQueryValueExW(m_hKey, szName, NULL, &m_dwType, reinterpret_cast<LPBYTE>(szWide), &cbWide)))
+        return -1;
+    // Read, but not as text of the code page: Windows has no code for that,
+    // and the caller knows it by the type or the answer.
+    if (m_dwType != REG_SZ && m_dwType != REG_EXPAND_SZ)
         return -1;
     const int cchWide = static_cast<int>(cbWide / sizeof(WCHAR));
     if (cchWide == 0)
@@ -160,12 +219,13 @@ LONG CRegistryKey::ReadAnsiText(LPSTR pszText, DWORD cbText)
 
 BOOL CRegistryKey::IsValueAbsent()
 {
-    if (m_hKey == NULL || m_bValueNameLost)
+    if (!CanAddress())
         return FALSE;
     // Without a buffer Windows answers the size of any value that exists.
     DWORD dwType = 0;
     DWORD cb = 0;
-    return RegQueryValueExA(m_hKey, m_pszValueName, NULL, &dwType, NULL, &cb) == ERROR_FILE_NOT_FOUND;
+    Succeeded(RegQueryValueExA(m_hKey, m_pszValueName, NULL, &dwType, NULL, &cb));
+    return m_dwError == ERROR_FILE_NOT_FOUND;
 }
 
 void CRegistryKey::Close()

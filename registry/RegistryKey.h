@@ -16,22 +16,36 @@ public:
     CRegistryKey& operator=(const CRegistryKey&) = delete;
 
     BOOL SetRoot(HKEY hRoot);
-    BOOL OpenSubKey(LPCSTR pszSubKey);
+    // Opens the path below the held key with the access asked for; Reopen
+    // asks for the same.
+    BOOL OpenSubKey(LPCSTR pszSubKey, REGSAM samDesired = KEY_ALL_ACCESS);
     BOOL Reopen();
     void SetValueName(LPCSTR pszValueName);
     BOOL EnumValueName(LONG nIndex, LPSTR pszName, DWORD cchName);
 
     // 0 when no key is held, -1 when the read failed, otherwise the number of
-    // bytes stored. After -1 the buffer's content is undefined.
+    // bytes stored. After -1 the buffer's content is undefined. Without a
+    // buffer (NULL, 0) it answers the size and type of the value all the same.
     LONG QueryValue(LPBYTE pData, DWORD cbData);
     BOOL SetValue(const BYTE* pData, DWORD cbData);
     LONG ReadString(LPBYTE pData, DWORD cbData);
     BOOL WriteString(LPCSTR pszText);
+    // Text with its zero byte, as REG_SZ or REG_EXPAND_SZ.
+    BOOL WriteText(LPCSTR pszText, DWORD dwType);
+    // A REG_DWORD. ReadNumber answers TRUE only for a REG_DWORD of 4 bytes.
+    BOOL WriteNumber(DWORD dwValue);
+    BOOL ReadNumber(DWORD* pdwValue);
     void Close();
 
     // The type that the last successful read reported, or the one the next
     // write uses.
     DWORD GetType() const { return m_dwType; }
+
+    // Windows' answer to the last call that the object made for an open, a
+    // read or a write: ERROR_SUCCESS, or why it was refused. When the object
+    // refused by itself, the reason it would give: ERROR_INVALID_HANDLE with
+    // no key held, ERROR_NOT_ENOUGH_MEMORY when a name could not be copied.
+    DWORD GetError() const { return m_dwError; }
 
     // Reads a REG_SZ or REG_EXPAND_SZ value as text of the ANSI code page,
     // in one fetch. The registry keeps text in Unicode, and the ANSI
@@ -51,6 +65,12 @@ public:
 
 private:
     static BOOL ReplaceText(LPSTR& pszField, LPCSTR pszText);
+    // Keep Windows' answer in m_dwError; both answer whether it succeeded.
+    BOOL Refused(DWORD dwError);
+    BOOL Succeeded(LONG nResult);
+    // FALSE, with the reason kept, when no key is held or the value's name
+    // was lost.
+    BOOL CanAddress();
 
     HKEY m_hKey;
     DWORD m_dwType;
@@ -62,4 +82,6 @@ private:
     // Set when the copy of a path could not be made: opening then fails
     // rather than open the held key itself.
     BOOL m_bSubKeyLost;
+    DWORD m_dwAccess;
+    DWORD m_dwError;
 };

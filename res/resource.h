@@ -19,6 +19,16 @@
 #define IDS_COLUMN_COMMAND_LINE   6
 #define IDS_VALUE_PREVIOUS        7
 #define IDS_UNREADABLE_VALUE      8
+// What the listing and Set tell when they could not do all that was asked.
+#define IDS_LIST_NOT_READ         9
+#define IDS_SET_NOT_OPENED        10
+#define IDS_SET_AUTO_REFUSED      11
+#define IDS_SET_ROW_UNREADABLE    12
+#define IDS_SET_ACTIVE_UNKNOWN    13
+#define IDS_SET_DEBUGGER_CHANGED  14
+#define IDS_SET_PREVIOUS_REFUSED  15
+#define IDS_SET_DEBUGGER_REFUSED  16
+#define IDS_SET_NOTHING_CHANGED   17
 // Help text of the main dialog: F1 asks for the help context
 // HID_BASE_RESOURCE + IDD_MAIN, and help shows the string of that dialog's id.
 #define IDS_HELP_MAIN             IDD_MAIN

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "framework/Afx.h"
+
+// What an operation could not do, told to the user in one message box: a
+// paragraph for each thing, its sentence from the string table and, when
+// Windows refused a call, Windows' own words for why.
+class CWarning
+{
+public:
+    // Adds string nID, with pszInsert for its %1, and Windows' text for
+    // dwError unless that is ERROR_SUCCESS.
+    void Add(UINT nID, LPCSTR pszInsert = "", DWORD dwError = ERROR_SUCCESS);
+    BOOL IsEmpty() const { return !m_bAdded; }
+    // Shows what was added, if anything, in a message box owned by wnd.
+    void Show(const CWnd& wnd) const;
+
+private:
+    // Adds pszText, after pszSeparator unless it is the first text.
+    void Append(LPCSTR pszText, LPCSTR pszSeparator);
+
+    CString m_strText;
+    BOOL m_bAdded = FALSE;
+};
