@@ -48,4 +48,6 @@ private:
     // variables still has them expanded when it is restored. REG_NONE when
     // there is no active command line.
     DWORD m_dwCurrentDebuggerType;
+    // Whether the last listing that could read "Auto" found a REG_DWORD.
+    BOOL m_bAutoIsNumber;
 };

@@ -34,15 +34,15 @@ BOOL IsCheckedForAuto(LPCSTR pszAuto)
 
 // Writes the check box to "Auto", the value that key addresses, in the type
 // that it has: a number stays a number, so that Windows reads what the box
-// shows. FALSE, with Windows' reason in the key, when the read or the write
-// was refused.
-BOOL WriteAuto(CRegistryKey& key, BOOL bChecked)
+// shows. Its type is asked for again; when Windows cannot tell it, the
+// listing's memory of it decides. FALSE, with Windows' reason in the key,
+// when the write was refused.
+BOOL WriteAuto(CRegistryKey& key, BOOL bChecked, BOOL bListedAsNumber)
 {
     const bool bAskFirst = bChecked == 1;
-    if (key.QueryValue(NULL, 0) >= 0 && key.GetType() == REG_DWORD)
+    const bool bNumber = key.QueryValue(NULL, 0) >= 0 ? key.GetType() == REG_DWORD : bListedAsNumber == TRUE;
+    if (bNumber)
         return key.WriteNumber(bAskFirst ? 0 : 1);
-    if (key.GetError() != ERROR_SUCCESS && key.GetError() != ERROR_FILE_NOT_FOUND)
-        return FALSE;
     return key.WriteString(bAskFirst ? kAutoAskFirst : kAutoStartAtOnce);
 }
 
@@ -145,9 +145,18 @@ void CAeDebugDlg::RefreshDebuggerList()
     key.SetValueName(strAuto);
     DWORD dwAuto = 0;
     if (key.ReadNumber(&dwAuto))
+    {
         m_bAllowSelection = dwAuto == 0;
-    else if (ReadValueText(key, szData, kTextBufferSize) > 0)
-        m_bAllowSelection = IsCheckedForAuto(szData);
+        m_bAutoIsNumber = TRUE;
+    }
+    else
+    {
+        const LONG nRead = ReadValueText(key, szData, kTextBufferSize);
+        if (nRead > 0)
+            m_bAllowSelection = IsCheckedForAuto(szData);
+        if (nRead >= 0 || key.GetError() == ERROR_FILE_NOT_FOUND)
+            m_bAutoIsNumber = FALSE;
+    }
 
     UpdateData(FALSE);
     key.Close();
@@ -179,7 +188,7 @@ void CAeDebugDlg::OnOK()
     }
 
     key.SetValueName(strAuto);
-    if (!WriteAuto(key, m_bAllowSelection))
+    if (!WriteAuto(key, m_bAllowSelection, m_bAutoIsNumber))
         warning.Add(IDS_SET_AUTO_REFUSED, "", key.GetError());
 
     const BOOL bChanged = SetSelectedCommandLine(key, strPrevious, strDebugger, warning);

@@ -4,10 +4,14 @@
 
 // What an operation could not do, told to the user in one message box: a
 // paragraph for each thing, its sentence from the string table and, when
-// Windows refused a call, Windows' own words for why.
+// Windows refused a call, Windows' own words for why. The text is kept in
+// the object, not on the heap: a refusal must be told even when memory has
+// run out.
 class CWarning
 {
 public:
+    CWarning() { m_szText[0] = '\0'; }
+
     // Adds string nID, with pszInsert for its %1, and Windows' text for
     // dwError unless that is ERROR_SUCCESS.
     void Add(UINT nID, LPCSTR pszInsert = "", DWORD dwError = ERROR_SUCCESS);
@@ -16,9 +20,11 @@ public:
     void Show(const CWnd& wnd) const;
 
 private:
-    // Adds pszText, after pszSeparator unless it is the first text.
-    void Append(LPCSTR pszText, LPCSTR pszSeparator);
+    // Adds pszText, after pszSeparator unless it is the first text; what
+    // does not fit is cut off.
+    void Append(LPCSTR pszSeparator, LPCSTR pszText);
 
-    CString m_strText;
+    char m_szText[2048];
+    int m_cchText = 0;
     BOOL m_bAdded = FALSE;
 };

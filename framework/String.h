@@ -35,23 +35,8 @@ public:
     // Case-insensitive, as multibyte text of the C run-time's code page.
     int CompareNoCase(LPCSTR psz) const;
 
-    // Adds psz at the end; FALSE, with the text left as it was, when there
-    // is no memory for it.
-    BOOL Append(LPCSTR psz);
-
-    // The text of pszFormat with its inserts %1, %2, ... replaced by the
-    // texts that follow, in order; an insert's own text is never read as a
-    // format. FALSE, with the empty text, when Windows could not format it.
-    BOOL FormatMessage(LPCSTR pszFormat, ...);
-    // Windows' own description of an error code, without its line end;
-    // FALSE, with the empty text, when Windows has none.
-    BOOL FormatSystemMessage(DWORD dwError);
-
 private:
     void Empty();
-    // Takes a copy of the text that FormatMessageA left in a block of
-    // Windows' local heap, when it formatted one, and frees the block.
-    BOOL TakeLocal(LPSTR pszLocal, BOOL bFormatted);
 
     LPSTR m_pszData = NULL;
     int m_nLength = 0;

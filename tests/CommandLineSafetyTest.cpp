@@ -2,6 +2,7 @@
 // command line: every registry and allocation call failed in turn, and keys
 // built at random, each checked against the same rules.
 #include "aedebug/AeDebugDlg.h"
+#include "res/resource.h"
 #include "support/AeDebugDialog.h"
 #include "support/RegistryFaults.h"
 
@@ -58,6 +59,24 @@ std::optional<std::string> CommandLine(const RegValue* pValue)
     return std::string(pValue->data.begin(), zero);
 }
 
+// A value's command line as the program writes it elsewhere: the text with
+// its zero byte, in the value's own type, so that Windows reads it alike.
+std::optional<RegValue> Moved(const RegValue* pValue)
+{
+    const std::optional<std::string> line = CommandLine(pValue);
+    if (!line)
+        return std::nullopt;
+    return Raw(pValue->type, *line + '\0');
+}
+
+// What "Auto" holds for the box: a REG_DWORD stays a number.
+RegValue AutoFor(const RegValue* pBefore, bool bChecked)
+{
+    if (pBefore != NULL && pBefore->type == REG_DWORD)
+        return Dword(bChecked ? 0 : 1);
+    return Sz(bChecked ? "0" : "1");
+}
+
 std::string Describe(const KeyState& state)
 {
     std::ostringstream os;
@@ -69,9 +88,11 @@ std::string Describe(const KeyState& state)
     return os.str();
 }
 
-// What "&Set" may have done to the key, whatever failed on the way.
+// What "&Set" may have done to the key, whatever failed on the way, and
+// that it told whatever it could not do.
 void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const std::string* pSelected,
-                            bool bChecked, const std::vector<ListRow>& rows, const std::vector<std::string>& writes)
+                            bool bChecked, const std::vector<ListRow>& rows, const std::vector<std::string>& writes,
+                            const Messages& told)
 {
     SCOPED_TRACE("key before:\n" + Describe(before) + "key after:\n" + Describe(after));
     const char* const writable[] = { "Auto", "Debugger", "Previous debugger" };
@@ -106,27 +127,45 @@ void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const
     const auto same = [](const RegValue* pA, const RegValue* pB) {
         return (pA == NULL && pB == NULL) || (pA != NULL && pB != NULL && *pA == *pB);
     };
+    const RegValue* pAutoBefore = Find(before, "Auto");
     const RegValue* pAutoAfter = Find(after, "Auto");
-    EXPECT_TRUE(same(Find(before, "Auto"), pAutoAfter) || (pAutoAfter != NULL && *pAutoAfter == Sz(bChecked ? "0" : "1")))
+    const RegValue autoAsked = AutoFor(pAutoBefore, bChecked);
+    const bool bAutoDone = pAutoAfter != NULL && *pAutoAfter == autoAsked;
+    EXPECT_TRUE(same(pAutoBefore, pAutoAfter) || bAutoDone)
         << "Auto: " << (pAutoAfter ? ::testing::PrintToString(*pAutoAfter) : "(none)");
 
+    // Text and type are kept together: a value counts as kept only with both.
     const RegValue* pDebuggerBefore = Find(before, "Debugger");
     const RegValue* pDebuggerAfter = Find(after, "Debugger");
-    const std::optional<std::string> selectedLine = pSelected != NULL ? CommandLine(Find(before, *pSelected)) : std::nullopt;
-    EXPECT_TRUE(same(pDebuggerBefore, pDebuggerAfter) ||
-                (selectedLine && pDebuggerAfter != NULL && *pDebuggerAfter == Sz(*selectedLine)))
+    const std::optional<RegValue> selected = pSelected != NULL ? Moved(Find(before, *pSelected)) : std::nullopt;
+    const bool bSelectedActive = selected && pDebuggerAfter != NULL && *pDebuggerAfter == *selected;
+    EXPECT_TRUE(same(pDebuggerBefore, pDebuggerAfter) || bSelectedActive)
         << "Debugger is neither what it was nor the selected row's command line";
 
     const std::optional<std::string> activeLine = CommandLine(pDebuggerBefore);
+    const std::optional<RegValue> active = Moved(pDebuggerBefore);
     const RegValue* pPreviousAfter = Find(after, "Previous debugger");
-    const bool bActiveSaved =
-        activeLine && !activeLine->empty() && pPreviousAfter != NULL && *pPreviousAfter == Sz(*activeLine);
+    const bool bActiveSaved = active && !activeLine->empty() && pPreviousAfter != NULL && *pPreviousAfter == *active;
     EXPECT_TRUE(same(Find(before, "Previous debugger"), pPreviousAfter) || bActiveSaved)
         << "Previous debugger is neither what it was nor the former active command line";
     if (pDebuggerBefore != NULL && activeLine != std::string())
     {
         EXPECT_TRUE(same(pDebuggerBefore, pDebuggerAfter) || bActiveSaved) << "the active command line was lost";
     }
+
+    // A Set that did not do all that was asked says so: "Auto" as the box,
+    // and the selected row's command line active unless it already was.
+    bool bSelectionAsked = pSelected != NULL;
+    if (bSelectionAsked && selected && (active || pDebuggerBefore == NULL))
+    {
+        // The same bytes of the same type, or no text where there is none, are
+        // the active command line already.
+        const std::string selectedLine = *CommandLine(&*selected);
+        const std::string activeText = active ? *activeLine : std::string();
+        bSelectionAsked = selectedLine != activeText || (!activeText.empty() && selected->type != active->type);
+    }
+    const bool bDone = bAutoDone && (!bSelectionAsked || bSelectedActive);
+    EXPECT_TRUE(bDone || !told.empty()) << "Set did not do all that was asked, and said nothing";
 
     const std::string marker = UnreadableMarker();
     for (const ListRow& row : rows)
@@ -190,9 +229,10 @@ protected:
     // Runs the dialog on the key, selects the row that choose picks from the
     // rows listed (none for -1), sets the box and presses "&Set", with the
     // call refused if one is given, then checks what became of the key. When
-    // nothing was refused and an outcome is given, the key must be exactly that.
+    // nothing was refused and an outcome is given, the key must be exactly
+    // that, and Set must have told pTold (or nothing).
     void RunSet(const std::function<int(const std::vector<ListRow>&)>& choose, bool bCheck,
-                const Refusal* pRefusal = NULL, const KeyState* pOutcome = NULL)
+                const Refusal* pRefusal = NULL, const KeyState* pOutcome = NULL, const Messages* pTold = NULL)
     {
         const KeyState before = Snapshot(m_key);
         m_faults.ClearWrites();
@@ -204,6 +244,8 @@ protected:
         std::vector<ListRow> rows;
         std::string selected;
         bool bSelected = false;
+        Messages toldAtStart;
+        Messages told;
         CAeDebugDlg dlg;
         RunModal(
             [&] {
@@ -222,18 +264,24 @@ protected:
                 }
                 SetChecked(hDlg, bCheck);
                 arm(true);
-                PressSet(hDlg);
+                told = PressSetTelling(hDlg);
                 m_faults.Disarm();
                 EXPECT_TRUE(Answers(hDlg)) << "the dialog no longer answers";
                 const std::vector<ListRow> rowsAfter = ListRows(List(hDlg));
                 rows.insert(rows.end(), rowsAfter.begin(), rowsAfter.end());
-            });
+            },
+            &toldAtStart);
         m_faults.Disarm();
         const KeyState after = Snapshot(m_key);
-        ExpectCommandLinesKept(before, after, bSelected ? &selected : NULL, bCheck, rows, m_faults.Writes());
-        if (pOutcome != NULL && !m_faults.Injected())
+        ExpectCommandLinesKept(before, after, bSelected ? &selected : NULL, bCheck, rows, m_faults.Writes(), told);
+        if (!m_faults.Injected())
         {
-            EXPECT_EQ(after, *pOutcome) << "with nothing refused";
+            EXPECT_EQ(toldAtStart, Messages{}) << "with nothing refused";
+            if (pOutcome != NULL)
+            {
+                EXPECT_EQ(after, *pOutcome) << "with nothing refused";
+                EXPECT_EQ(told, pTold != NULL ? *pTold : Messages{}) << "with nothing refused";
+            }
         }
     }
 
@@ -246,7 +294,7 @@ TEST_F(CommandLineSafetyTest, EveryRefusedCallKeepsEveryCommandLine)
     using Values = std::vector<std::pair<std::string, RegValue>>;
     const Values typical = {
         { "Auto", Sz("1") },       { "Debugger", Sz(kActive) }, { "Previous debugger", Sz(kPrevious) },
-        { "Another", Sz(kOther) }, { "Same", Sz("c:\\DBG\\ACTIVE.EXE -P %LD -E %LD") },
+        { "Another", Sz(kOther) }, { "Same", Sz(kActive) },
         { "UserDebuggerHotKey", Dword(0) },
     };
     // Wine enumerates in name order: "Another" and "Alpha" come before
@@ -259,25 +307,30 @@ TEST_F(CommandLineSafetyTest, EveryRefusedCallKeepsEveryCommandLine)
         const char* selected;
         bool bCheck;
         Values changes; // what "&Set" changes when nothing is refused
+        Messages told;  // and what it tells
     } cases[] = {
         { "typical, the Previous debugger row", typical, "Previous debugger", false,
-          { { "Debugger", Sz(kPrevious) }, { "Previous debugger", Sz(kActive) } } },
+          { { "Debugger", Sz(kPrevious) }, { "Previous debugger", Sz(kActive) } }, {} },
         { "typical, a row listed before Debugger", typical, "Another", true,
-          { { "Auto", Sz("0") }, { "Debugger", Sz(kOther) }, { "Previous debugger", Sz(kActive) } } },
-        { "typical, the row equal to the active one", typical, "Same", false, {} },
-        { "no Debugger", { { "Auto", Sz("0") }, { "Previous debugger", Sz(kPrevious) }, { "Other", Sz(kOther) } },
-          "Other", false, { { "Auto", Sz("1") }, { "Debugger", Sz(kOther) } } },
+          { { "Auto", Sz("0") }, { "Debugger", Sz(kOther) }, { "Previous debugger", Sz(kActive) } }, {} },
+        { "typical, the row equal to the active one", typical, "Same", false, {}, {} },
+        { "no Debugger, Auto a number",
+          { { "Auto", Dword(0) }, { "Previous debugger", Sz(kPrevious) }, { "Other", Sz(kOther) } }, "Other", false,
+          { { "Auto", Dword(1) }, { "Debugger", Sz(kOther) } }, {} },
         { "unreadable Debugger",
           { { "Debugger", Raw(REG_BINARY, "bin") }, { "Previous debugger", Sz(kPrevious) }, { "Other", Sz(kOther) } },
-          "Other", true, { { "Auto", Sz("0") } } },
+          "Other", true, { { "Auto", Sz("0") } }, { Told(IDS_SET_ACTIVE_UNKNOWN) } },
         { "the listing stops before Debugger",
           { { "Alpha", Sz(kOther) }, { name260, Sz(kOther) }, { "Debugger", Sz(kActive) },
             { "Previous debugger", Sz(kPrevious) } },
-          "Alpha", false, { { "Auto", Sz("1") } } },
-        { "DEBUGGER in capitals, REG_EXPAND_SZ",
-          { { "DEBUGGER", Raw(REG_EXPAND_SZ, std::string(kActive) + '\0') }, { "Another", Sz(kOther) } },
+          "Alpha", false, { { "Auto", Sz("1") } }, { Told(IDS_SET_ACTIVE_UNKNOWN) } },
+        { "DEBUGGER in capitals, REG_EXPAND_SZ, another REG_EXPAND_SZ row",
+          { { "DEBUGGER", Raw(REG_EXPAND_SZ, std::string(kActive) + '\0') },
+            { "Another", Raw(REG_EXPAND_SZ, std::string(kOther) + '\0') } },
           "Another", false,
-          { { "Auto", Sz("1") }, { "DEBUGGER", Sz(kOther) }, { "Previous debugger", Sz(kActive) } } },
+          { { "Auto", Sz("1") },
+            { "DEBUGGER", Raw(REG_EXPAND_SZ, std::string(kOther) + '\0') },
+            { "Previous debugger", Raw(REG_EXPAND_SZ, std::string(kActive) + '\0') } }, {} },
     };
     std::ostringstream summary;
     // Calls met through each hook, all cases together: none would mean the
@@ -301,7 +354,7 @@ TEST_F(CommandLineSafetyTest, EveryRefusedCallKeepsEveryCommandLine)
                     const Refusal one = { refusal.function, refusal.nError, nCall, bDuringSet };
                     SCOPED_TRACE(std::string(c.what) + ": " + Describe(one));
                     Fill(m_key, c.values);
-                    RunSet(choose, c.bCheck, &one, &outcome);
+                    RunSet(choose, c.bCheck, &one, &outcome, &c.told);
                     if (!m_faults.Injected() || HasFailure() || nCall > 200)
                     {
                         summary << " " << RegistryFaults::Name(refusal.function) << (bDuringSet ? "/set " : "/list ")
@@ -342,8 +395,10 @@ public:
             const bool bTaken = std::any_of(values.begin(), values.end(), [&](const auto& value) {
                 return _stricmp(value.first.c_str(), name.c_str()) == 0;
             });
+            // "Auto" is as often a number as text, as real machines keep it.
+            const bool bNumber = _stricmp(name.c_str(), "Auto") == 0 && Pick(0, 1) == 0;
             if (!bTaken)
-                values.emplace_back(name, Value());
+                values.emplace_back(name, bNumber ? Dword(static_cast<DWORD>(Pick(0, 2))) : Value());
         }
         return values;
     }

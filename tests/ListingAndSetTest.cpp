@@ -24,12 +24,14 @@ class ListingAndSetTest : public AeDebugDialogTest
 
 // Presses "&Set" with the nth registry write that it makes refused, as when
 // access is denied; the press runs on the dialog's thread, dwUiThread.
-void PressSetRefusingWrite(HWND hDlg, RegistryFaults& faults, int nWrite, DWORD dwUiThread)
+// Answers what Set told.
+Messages PressSetRefusingWrite(HWND hDlg, RegistryFaults& faults, int nWrite, DWORD dwUiThread)
 {
     faults.Arm(RegistryFaults::kRegSetValueExA, nWrite, ERROR_ACCESS_DENIED, dwUiThread);
-    PressSet(hDlg);
+    const Messages told = PressSetTelling(hDlg);
     faults.Disarm();
     EXPECT_TRUE(faults.Injected()) << "Set made no write " << nWrite;
+    return told;
 }
 
 TEST_F(ListingAndSetTest, TypicalUseSwapsInThePreviousDebugger)
@@ -85,7 +87,9 @@ TEST_F(ListingAndSetTest, ListingShowsNamedValuesAndTheCheckBoxFollowsAuto)
         { "Auto 1", { { "Auto", Sz("1") } }, false },
         { "Auto 00", { { "Auto", Sz("00") } }, false },
         { "Auto 0x", { { "Auto", Sz("0x") } }, false },
-        { "Auto REG_DWORD 0", { { "Auto", Dword(0) } }, false },
+        { "Auto REG_DWORD 0, read as a number", { { "Auto", Dword(0) } }, true },
+        { "Auto REG_DWORD 1", { { "Auto", Dword(1) } }, false },
+        { "Auto REG_DWORD 0x30, not the text 0", { { "Auto", Dword(0x30) } }, false },
         { "Auto REG_BINARY 0", { { "Auto", Raw(REG_BINARY, std::string("0\0", 2)) } }, false },
         { "Auto empty", { { "Auto", Raw(REG_SZ, "") } }, false },
         { "Auto missing", { { "Debugger", Sz(kWinedbg) } }, false },
@@ -125,10 +129,10 @@ TEST_F(ListingAndSetTest, SetWritesAutoAndChangesDebuggerOnlyForANewCommandLine)
           { { "Auto", Sz("1") }, { "Debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) },
             { "Shouting", Sz("WINEDBG --AUTO %LD %LD") } },
           false },
-        { "same command line but for case", "Shouting", true,
-          { { "Auto", Sz("0") }, { "Debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) },
-            { "Shouting", Sz("WINEDBG --AUTO %LD %LD") } },
-          false },
+        { "same command line but for case: another one", "Shouting", true,
+          { { "Auto", Sz("0") }, { "Debugger", Sz("WINEDBG --AUTO %LD %LD") }, { "Alpha", Sz(kAlpha) },
+            { "Shouting", Sz("WINEDBG --AUTO %LD %LD") }, { "Previous debugger", Sz(kWinedbg) } },
+          true },
         { "another debugger", "Alpha", false,
           { { "Auto", Sz("1") }, { "Debugger", Sz(kAlpha) }, { "Alpha", Sz(kAlpha) },
             { "Shouting", Sz("WINEDBG --AUTO %LD %LD") }, { "Previous debugger", Sz(kWinedbg) } },
@@ -159,7 +163,8 @@ TEST_F(ListingAndSetTest, SetWritesAutoAndChangesDebuggerOnlyForANewCommandLine)
                 EXPECT_TRUE(SelectedRows(List(hDlg)).empty());
                 // A new "Previous debugger" row stands where the registry
                 // enumerates it, and the chosen debugger's own row keeps its text.
-                EXPECT_EQ(ListRows(List(hDlg))[RowOf(hDlg, "Alpha")].commandLine, kAlpha);
+                EXPECT_EQ(ListRows(List(hDlg))[RowOf(hDlg, c.selected)].commandLine,
+                          c.expected.at(c.selected).Text().c_str());
                 EXPECT_EQ(ListRows(List(hDlg))[RowOf(hDlg, "Previous debugger")].commandLine, kWinedbg);
             }
             else
@@ -235,13 +240,16 @@ TEST_F(ListingAndSetTest, ListingThatStopsBeforeDebuggerLeavesItAlone)
         const char* what;
         bool bDebugger;
         Values expected;
+        Messages told;
     } cases[] = {
         { "Debugger not reached: the active command line is unknown", true,
           { { "Auto", Sz("1") }, { "Alpha", Sz(kAlpha) }, { name260, Sz(kWinedbg) }, { "Debugger", Sz(kBeta) },
-            { "Previous debugger", Sz(kWinedbg) } } },
+            { "Previous debugger", Sz(kWinedbg) } },
+          { Told(IDS_SET_ACTIVE_UNKNOWN) } },
         { "no Debugger at all: there is no active command line", false,
           { { "Auto", Sz("1") }, { "Alpha", Sz(kAlpha) }, { name260, Sz(kWinedbg) }, { "Debugger", Sz(kAlpha) },
-            { "Previous debugger", Sz(kWinedbg) } } },
+            { "Previous debugger", Sz(kWinedbg) } },
+          {} },
     };
     for (const auto& c : cases)
     {
@@ -256,7 +264,7 @@ TEST_F(ListingAndSetTest, ListingThatStopsBeforeDebuggerLeavesItAlone)
         Run([&](HWND hDlg) {
             EXPECT_EQ(ListRows(List(hDlg)), (std::vector<ListRow>{ { "Alpha", kAlpha } }));
             SelectByName(hDlg, "Alpha");
-            PressSet(hDlg);
+            EXPECT_EQ(PressSetTelling(hDlg), c.told);
         });
         EXPECT_EQ(m_key.ValueMap(), c.expected);
     }
@@ -273,14 +281,17 @@ TEST_F(ListingAndSetTest, DebuggerIsReplacedOnlyOnceThePreviousOneIsSaved)
         const char* what;
         int nRefused;
         Values expected;
+        UINT nTold;
     } cases[] = {
         { "Auto refused: the rest is written all the same", 1,
-          { { "Debugger", Sz(kAlpha) }, { "Previous debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) } } },
+          { { "Debugger", Sz(kAlpha) }, { "Previous debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) } },
+          IDS_SET_AUTO_REFUSED },
         { "Previous debugger refused: Debugger stays", 2,
-          { { "Auto", Sz("1") }, { "Debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) } } },
+          { { "Auto", Sz("1") }, { "Debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) } }, IDS_SET_PREVIOUS_REFUSED },
         { "Debugger refused: the saved copy does no harm", 3,
           { { "Auto", Sz("1") }, { "Debugger", Sz(kWinedbg) }, { "Previous debugger", Sz(kWinedbg) },
-            { "Alpha", Sz(kAlpha) } } },
+            { "Alpha", Sz(kAlpha) } },
+          IDS_SET_DEBUGGER_REFUSED },
     };
     for (const auto& c : cases)
     {
@@ -290,7 +301,9 @@ TEST_F(ListingAndSetTest, DebuggerIsReplacedOnlyOnceThePreviousOneIsSaved)
         m_key.Set("Alpha", Sz(kAlpha));
         Run([&](HWND hDlg) {
             SelectByName(hDlg, "Alpha");
-            PressSetRefusingWrite(hDlg, faults, c.nRefused, dwUiThread);
+            // Windows' own words for the refusal under the program's.
+            EXPECT_EQ(PressSetRefusingWrite(hDlg, faults, c.nRefused, dwUiThread),
+                      Messages{ Told(c.nTold, "", ERROR_ACCESS_DENIED) });
             EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
         });
         EXPECT_EQ(m_key.ValueMap(), c.expected);
@@ -331,7 +344,8 @@ TEST_F(ListingAndSetTest, AutoThatCannotBeReadLeavesTheBoxAsItWas)
             SelectByName(hDlg, "Alpha");
             // The write of "Auto" is refused, so the listing after "&Set"
             // finds what the other program left.
-            PressSetRefusingWrite(hDlg, faults, 1, dwUiThread);
+            EXPECT_EQ(PressSetRefusingWrite(hDlg, faults, 1, dwUiThread),
+                      Messages{ Told(IDS_SET_AUTO_REFUSED, "", ERROR_ACCESS_DENIED) });
             ASSERT_EQ(m_key.Get("Debugger"), Sz(kAlpha)) << "the list was not read again";
             EXPECT_EQ(IsChecked(hDlg), c.bChecked);
         });
@@ -382,6 +396,7 @@ TEST_F(ListingAndSetTest, DebuggerChangedByAnotherProgramIsListedAgainNotOverwri
         { "created", std::nullopt, Sz("created behind our back") },
         { "emptied", Sz(kWinedbg), Sz("") },
         { "removed", Sz(kWinedbg), std::nullopt },
+        { "same text, now with variables", Sz(kWinedbg), Raw(REG_EXPAND_SZ, std::string(kWinedbg) + '\0') },
     };
     for (const auto& c : cases)
     {
@@ -396,7 +411,7 @@ TEST_F(ListingAndSetTest, DebuggerChangedByAnotherProgramIsListedAgainNotOverwri
             if (c.changed)
                 m_key.Set("Debugger", *c.changed);
             SelectByName(hDlg, "Alpha");
-            PressSet(hDlg);
+            EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_DEBUGGER_CHANGED) });
             // Only "Auto" is written, and the list shows the key as it is now.
             Values expected = { { "Auto", Sz("1") }, { "Previous debugger", Sz(kBeta) }, { "Alpha", Sz(kAlpha) } };
             if (c.changed)
@@ -428,13 +443,28 @@ TEST_F(ListingAndSetTest, SetWritesTheCommandLineShownEvenIfItsValueChanged)
     });
 }
 
-TEST_F(ListingAndSetTest, KeyThatCannotBeOpenedShowsNothingAndSetWritesNothing)
+TEST_F(ListingAndSetTest, KeyThatCannotBeReadOrWrittenIsToldAndNothingIsWritten)
 {
+    enum Access
+    {
+        kMissing,
+        kNoAccess,
+        kReadOnly
+    };
     const struct
     {
         const char* what;
-        bool bDelete;
-    } cases[] = { { "key missing", true }, { "key read-only", false } };
+        Access access;
+        Messages toldAtStart;
+        Messages toldBySet;
+    } cases[] = {
+        { "key missing", kMissing, { Told(IDS_LIST_NOT_READ, kAeDebugPath, ERROR_FILE_NOT_FOUND) },
+          { Told(IDS_SET_NOT_OPENED, kAeDebugPath, ERROR_FILE_NOT_FOUND) } },
+        { "key closed to everybody", kNoAccess, { Told(IDS_LIST_NOT_READ, kAeDebugPath, ERROR_ACCESS_DENIED) },
+          { Told(IDS_SET_NOT_OPENED, kAeDebugPath, ERROR_ACCESS_DENIED) } },
+        // A user who may read the key but not write it sees what it holds.
+        { "key read-only", kReadOnly, {}, { Told(IDS_SET_NOT_OPENED, kAeDebugPath, ERROR_ACCESS_DENIED) } },
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -442,24 +472,39 @@ TEST_F(ListingAndSetTest, KeyThatCannotBeOpenedShowsNothingAndSetWritesNothing)
         m_key.Set("Auto", Sz("0"));
         m_key.Set("Debugger", Sz(kWinedbg));
         m_key.Set("Alpha", Sz(kAlpha));
-        const Values before = c.bDelete ? Values{} : m_key.ValueMap();
-        if (c.bDelete)
+        const std::vector<ListRow> rows = ExpectedRows(m_key);
+        const Values before = c.access == kMissing ? Values{} : m_key.ValueMap();
+        if (c.access == kMissing)
             m_key.Delete();
+        else if (c.access == kNoAccess)
+            m_key.DenyAll();
         else
             m_key.DenyWrite();
 
-        Run([&](HWND hDlg) {
-            EXPECT_TRUE(ListRows(List(hDlg)).empty());
-            EXPECT_FALSE(IsChecked(hDlg));
-            SetChecked(hDlg, true);
-            PressSet(hDlg);
-        });
-        // A missing key stays missing: nothing creates it.
-        EXPECT_EQ(m_key.ValueMap(), before);
-        if (c.bDelete)
+        Messages toldAtStart;
+        Run(
+            [&](HWND hDlg) {
+                EXPECT_EQ(ListRows(List(hDlg)), c.access == kReadOnly ? rows : std::vector<ListRow>{});
+                EXPECT_EQ(IsChecked(hDlg), c.access == kReadOnly);
+                SetChecked(hDlg, c.access != kReadOnly);
+                if (c.access == kReadOnly)
+                    SelectByName(hDlg, "Alpha");
+                EXPECT_EQ(PressSetTelling(hDlg), c.toldBySet);
+            },
+            &toldAtStart);
+        EXPECT_EQ(toldAtStart, c.toldAtStart);
+        if (c.access == kMissing)
+        {
+            // A missing key stays missing: nothing creates it.
+            HKEY hKey = NULL;
+            EXPECT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAeDebugPath, 0, KEY_READ, &hKey), ERROR_FILE_NOT_FOUND);
             m_key.Create();
+        }
         else
+        {
             m_key.AllowAll();
+            EXPECT_EQ(m_key.ValueMap(), before);
+        }
     }
 }
 
@@ -507,7 +552,7 @@ TEST_F(ListingAndSetTest, ValuesThatAreNotWholeTextAreMarkedAndNeverWritten)
         {
             SCOPED_TRACE(name);
             SelectByName(hDlg, name);
-            PressSet(hDlg);
+            EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_ROW_UNREADABLE, name) });
             Values expected = before;
             expected["Auto"] = Sz("1");
             EXPECT_EQ(m_key.ValueMap(), expected);
@@ -533,7 +578,7 @@ TEST_F(ListingAndSetTest, DebuggerThatCannotBeReadIsNeverOverwritten)
         Run([&](HWND hDlg) {
             EXPECT_EQ(ListRows(List(hDlg))[RowOf(hDlg, "Debugger")].commandLine, UnreadableMarker());
             SelectByName(hDlg, "Alpha");
-            PressSet(hDlg);
+            EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_ACTIVE_UNKNOWN) });
         });
         EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("1") },
                                             { "Debugger", debugger },
@@ -553,11 +598,16 @@ TEST_F(ListingAndSetTest, TextTheCodePageCannotHoldIsMarkedAndNeverWritten)
     Run([&](HWND hDlg) {
         EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key, { { "Debugger", UnreadableMarker() },
                                                               { "Other", UnreadableMarker() } }));
-        for (const char* name : { "Other", "Alpha" })
+        const struct
+        {
+            const char* name;
+            std::string told;
+        } selections[] = { { "Other", Told(IDS_SET_ROW_UNREADABLE, "Other") }, { "Alpha", Told(IDS_SET_ACTIVE_UNKNOWN) } };
+        for (const auto& [name, told] : selections)
         {
             SCOPED_TRACE(name);
             SelectByName(hDlg, name);
-            PressSet(hDlg);
+            EXPECT_EQ(PressSetTelling(hDlg), Messages{ told });
             EXPECT_EQ(m_key.GetWide(L"Debugger"), cyrillicPath);
             EXPECT_EQ(m_key.Names(), (std::vector<std::string>{ "Alpha", "Auto", "Debugger", "Other" }));
         }
@@ -596,14 +646,15 @@ TEST_F(ListingAndSetTest, ValueNamesAreRecognisedInAnyCase)
     }
 }
 
-TEST_F(ListingAndSetTest, CommandLinesCompareAsMultibyteTextWithoutCase)
+TEST_F(ListingAndSetTest, CommandLinesCompareByteForByteAndNamesWithoutCase)
 {
-    // The run-time compares in the system's ANSI code page from the start.
+    // The run-time compares names in the system's ANSI code page from the start.
     EXPECT_EQ(_getmbcp(), static_cast<int>(::GetACP()));
 
     // In code page 932, 0x83 leads a double-byte character: 0x83 0x61 and
     // 0x83 0x41 are different characters, though their trail bytes look like
-    // "a" and "A".
+    // "a" and "A". A command line is never compared by letters: a debugger's
+    // -g and -G are different options.
     struct MbcpGuard
     {
         int nSaved = _getmbcp();
@@ -619,21 +670,134 @@ TEST_F(ListingAndSetTest, CommandLinesCompareAsMultibyteTextWithoutCase)
         bool bWrites;
     } cases[] = {
         { "trail bytes differ", "dbg \x83\x61.exe", "dbg \x83\x41.exe", true },
-        { "single-byte letters differ in case", "dbg \x83\x61 ABC.exe", "DBG \x83\x61 abc.EXE", false },
+        { "single-byte letters differ in case", "dbg \x83\x61 ABC.exe", "DBG \x83\x61 abc.EXE", true },
+        { "an option differs in case", "windbg.exe -p %ld -e %ld -g", "windbg.exe -p %ld -e %ld -G", true },
         { "identical", "dbg \x83\x61.exe", "dbg \x83\x61.exe", false },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         m_key.RemoveAll();
-        m_key.Set("Debugger", Sz(c.active));
+        m_key.Set("DEBUGGER", Sz(c.active));
         m_key.Set("Other", Sz(c.selected));
         Run([&](HWND hDlg) {
             SelectByName(hDlg, "Other");
             PressSet(hDlg);
         });
         EXPECT_EQ(m_key.Get("Debugger"), Sz(c.bWrites ? c.selected : c.active));
-        EXPECT_EQ(m_key.Get("Previous debugger").has_value(), c.bWrites);
+        EXPECT_EQ(m_key.Get("Previous debugger"), c.bWrites ? std::optional<RegValue>(Sz(c.active)) : std::nullopt);
+    }
+}
+
+TEST_F(ListingAndSetTest, CommandLinesThatDifferOnlyInCaseAreEachMadeActive)
+{
+    const std::string lower = "windbg.exe -p %ld -e %ld -g";
+    const std::string upper = "windbg.exe -p %ld -e %ld -G";
+    m_key.Set("Debugger", Sz(lower));
+    m_key.Set("Go", Sz(lower));
+    m_key.Set("Go on", Sz(upper));
+    Run([&](HWND hDlg) {
+        const struct
+        {
+            const char* selected;
+            std::string debugger;
+            std::string previous;
+        } steps[] = {
+            { "Go on", upper, lower },
+            { "Go", lower, upper },
+            { "Previous debugger", upper, lower },
+        };
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE(step.selected);
+            SelectByName(hDlg, step.selected);
+            PressSet(hDlg);
+            EXPECT_EQ(m_key.Get("Debugger"), Sz(step.debugger));
+            EXPECT_EQ(m_key.Get("Previous debugger"), Sz(step.previous));
+            EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
+        }
+    });
+}
+
+TEST_F(ListingAndSetTest, CommandLinesKeepTheTypeThatMakesThemWork)
+{
+    // Windows expands the variables of a REG_EXPAND_SZ "Debugger" before it
+    // starts the debugger; the same text as REG_SZ starts nothing.
+    const std::string expanding = "%SystemRoot%\\system32\\mydbg.exe -p %ld -e %ld";
+    const RegValue expandSz = Raw(REG_EXPAND_SZ, expanding + '\0');
+    const RegValue otherExpandSz = Raw(REG_EXPAND_SZ, std::string("%ProgramFiles%\\x\\x.exe -p %ld -e %ld") + '\0');
+    m_key.Set("Debugger", expandSz);
+    m_key.Set("Alpha", Sz(kAlpha));
+    m_key.Set("Expanding", otherExpandSz);
+    m_key.Set("Plain", Sz(expanding));
+    Run([&](HWND hDlg) {
+        const struct
+        {
+            const char* what;
+            const char* selected;
+            RegValue debugger;
+            RegValue previous;
+        } steps[] = {
+            { "another debugger: the active one is saved as it was", "Alpha", Sz(kAlpha), expandSz },
+            { "restored: the type comes back with the text", "Previous debugger", expandSz, Sz(kAlpha) },
+            { "a row of REG_EXPAND_SZ stays one", "Expanding", otherExpandSz, expandSz },
+            { "restored again", "Previous debugger", expandSz, otherExpandSz },
+            { "the same text of another type is another command line", "Plain", Sz(expanding), expandSz },
+        };
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE(step.what);
+            SelectByName(hDlg, step.selected);
+            PressSet(hDlg);
+            EXPECT_EQ(m_key.Get("Debugger"), step.debugger);
+            EXPECT_EQ(m_key.Get("Previous debugger"), step.previous);
+            EXPECT_EQ(m_key.Get("Expanding"), otherExpandSz);
+            EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
+        }
+        // Selecting the active row itself writes nothing more.
+        SelectByName(hDlg, "Debugger");
+        PressSet(hDlg);
+        EXPECT_EQ(m_key.Get("Debugger"), Sz(expanding));
+        EXPECT_EQ(m_key.Get("Previous debugger"), expandSz);
+    });
+}
+
+TEST_F(ListingAndSetTest, AutoIsReadAndWrittenAsWindowsReadsIt)
+{
+    // Windows reads a REG_DWORD "Auto" as a number, and text as text.
+    const struct
+    {
+        const char* what;
+        std::optional<RegValue> autoBefore;
+        bool bChecked;                // the box as the dialog opens
+        std::optional<bool> setBox;   // what the user makes of it, if anything
+        RegValue autoAfter;
+    } cases[] = {
+        { "text 0, unchecked", Sz("0"), true, false, Sz("1") },
+        { "text 1, checked", Sz("1"), false, true, Sz("0") },
+        { "text 0, left alone", Sz("0"), true, std::nullopt, Sz("0") },
+        { "REG_DWORD 0, unchecked", Dword(0), true, false, Dword(1) },
+        { "REG_DWORD 1, checked", Dword(1), false, true, Dword(0) },
+        { "REG_DWORD 0, left alone: Enter at once keeps it", Dword(0), true, std::nullopt, Dword(0) },
+        { "REG_DWORD 5, left alone", Dword(5), false, std::nullopt, Dword(1) },
+        { "absent, checked", std::nullopt, false, true, Sz("0") },
+        { "absent, left alone", std::nullopt, false, std::nullopt, Sz("1") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        m_key.Set("Debugger", Sz(kWinedbg));
+        if (c.autoBefore)
+            m_key.Set("Auto", *c.autoBefore);
+        Run([&](HWND hDlg) {
+            EXPECT_EQ(IsChecked(hDlg), c.bChecked);
+            if (c.setBox)
+                SetChecked(hDlg, *c.setBox);
+            PressSet(hDlg);
+            EXPECT_EQ(m_key.Get("Auto"), c.autoAfter);
+            EXPECT_EQ(m_key.Get("Debugger"), Sz(kWinedbg));
+        });
     }
 }
 }

@@ -410,9 +410,9 @@ TEST_F(MainDialogTest, F1FromAnyControlShowsTheDialogsHelp)
             Focus(hDlg, nId);
             Key(FocusOf(hDlg), VK_F1);
             HWND hBox = NULL;
-            ASSERT_TRUE(WaitFor([&] { return (hBox = FindThreadDialog(dwUiThread, hDlg)) != NULL; }, 5000))
+            ASSERT_TRUE(WaitFor([&] { return (hBox = FindMessageBox(dwUiThread)) != NULL; }, 5000))
                 << "no help was shown";
-            EXPECT_EQ(WindowText(::GetDlgItem(hBox, 0xFFFF)), static_cast<LPCSTR>(strHelp));
+            EXPECT_EQ(MessageBoxText(hBox), static_cast<LPCSTR>(strHelp));
             EXPECT_EQ(WindowText(hBox), static_cast<LPCSTR>(pApp->m_strAppName));
             EXPECT_EQ(::GetWindow(hBox, GW_OWNER), hDlg);
             ::PostMessageA(hBox, WM_COMMAND, IDOK, 0);

@@ -359,25 +359,101 @@ TEST_F(RegistryKeyTest, ReadsTextExactlyInTheAnsiCodePageOrNotAtAll)
     EXPECT_EQ(empty.ReadAnsiText(buffer, kCapacity), 0);
 }
 
-TEST_F(RegistryKeyTest, KeyWithoutWriteAccessCannotBeOpened)
+TEST_F(RegistryKeyTest, KeyWithoutWriteAccessOpensForReadingOnlyAndTellsWhy)
 {
     const std::string path = m_scratch.Path() + "\\ReadOnly";
     TestKey readOnly(path);
     ASSERT_NO_FATAL_FAILURE(readOnly.Create());
     readOnly.Set("Debugger", Sz("kept"));
     readOnly.DenyWrite();
+    BYTE buffer[kCapacity];
 
     {
         CRegistryKey key;
         key.SetRoot(HKEY_LOCAL_MACHINE);
         EXPECT_FALSE(key.OpenSubKey(path.c_str()));
+        EXPECT_EQ(key.GetError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
         // Still on the root: the key's value is out of reach.
         key.SetValueName("Debugger");
-        BYTE buffer[kCapacity];
         EXPECT_EQ(key.ReadString(buffer, kCapacity), -1);
+        EXPECT_EQ(key.GetError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    }
+    {
+        CRegistryKey key;
+        key.SetRoot(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(key.OpenSubKey(path.c_str(), KEY_QUERY_VALUE));
+        EXPECT_EQ(key.GetError(), static_cast<DWORD>(ERROR_SUCCESS));
+        key.SetValueName("Debugger");
+        EXPECT_EQ(key.ReadString(buffer, kCapacity), 5);
+        EXPECT_FALSE(key.WriteString("lost"));
+        EXPECT_EQ(key.GetError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    {
+        CRegistryKey key;
+        EXPECT_FALSE(key.OpenSubKey(path.c_str(), KEY_QUERY_VALUE));
+        EXPECT_EQ(key.GetError(), static_cast<DWORD>(ERROR_INVALID_HANDLE)) << "no key held";
     }
     EXPECT_EQ(readOnly.Get("Debugger"), Sz("kept"));
     readOnly.AllowAll();
+}
+
+TEST_F(RegistryKeyTest, WritesTextOfEitherTypeAndNumbers)
+{
+    CRegistryKey key;
+    Open(key);
+    const struct
+    {
+        const char* name;
+        DWORD dwType;
+        const char* text;
+    } texts[] = {
+        { "plain", REG_SZ, "C:\\dbg\\dbg.exe -p %ld -e %ld" },
+        { "expanding", REG_EXPAND_SZ, "%SystemRoot%\\dbg.exe -p %ld -e %ld" },
+        { "empty", REG_EXPAND_SZ, "" },
+    };
+    for (const auto& c : texts)
+    {
+        key.SetValueName(c.name);
+        EXPECT_TRUE(key.WriteText(c.text, c.dwType));
+        EXPECT_EQ(m_scratch.Get(c.name), Raw(c.dwType, std::string(c.text) + '\0')) << c.name;
+    }
+    key.SetValueName("number");
+    EXPECT_TRUE(key.WriteNumber(1));
+    EXPECT_EQ(m_scratch.Get("number"), Dword(1));
+}
+
+TEST_F(RegistryKeyTest, ReadNumberTakesOnlyARegDwordOfFourBytes)
+{
+    m_scratch.Set("dword 0", Dword(0));
+    m_scratch.Set("dword 7", Dword(7));
+    m_scratch.Set("text 0", Sz("0"));
+    m_scratch.Set("binary of four bytes", Raw(REG_BINARY, std::string(4, '\0')));
+    m_scratch.Set("dword of two bytes", Raw(REG_DWORD, std::string(2, '\0')));
+    const struct
+    {
+        const char* name;
+        bool bRead;
+        DWORD dwValue;
+        DWORD dwError;
+    } cases[] = {
+        { "dword 0", true, 0, ERROR_SUCCESS },
+        { "dword 7", true, 7, ERROR_SUCCESS },
+        { "text 0", false, 0, ERROR_SUCCESS },
+        { "binary of four bytes", false, 0, ERROR_SUCCESS },
+        { "dword of two bytes", false, 0, ERROR_SUCCESS },
+        { "missing", false, 0, ERROR_FILE_NOT_FOUND },
+    };
+    CRegistryKey key;
+    Open(key);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        key.SetValueName(c.name);
+        DWORD dwValue = 0xDEADBEEF;
+        EXPECT_EQ(key.ReadNumber(&dwValue) == TRUE, c.bRead);
+        EXPECT_EQ(dwValue, c.bRead ? c.dwValue : 0xDEADBEEF) << "a value that is not read is not touched";
+        EXPECT_EQ(key.GetError(), c.dwError);
+    }
 }
 
 // Makes the next text copy of the key object fail, as when memory runs out.

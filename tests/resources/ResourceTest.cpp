@@ -88,6 +88,16 @@ const StringCase kStrings[] = {
     { 6, "Command Line" },
     { 7, "Previous debugger" },
     { 8, nullptr },
+    // What the listing and Set tell when they could not do what was asked.
+    { 9, nullptr },
+    { 10, nullptr },
+    { 11, nullptr },
+    { 12, nullptr },
+    { 13, nullptr },
+    { 14, nullptr },
+    { 15, nullptr },
+    { 16, nullptr },
+    { 17, nullptr },
     { 102, nullptr },
 };
 
@@ -470,7 +480,8 @@ TEST_P(ResourceTest, EveryResourceIsEnglishUs)
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{ "RT_DIALOG #102", "RT_GROUP_ICON #128", "RT_MANIFEST #1",
-                                                "RT_STRING #1", "RT_STRING #7", "RT_VERSION #1" }));
+                                                "RT_STRING #1", "RT_STRING #2", "RT_STRING #7",
+                                                "RT_VERSION #1" }));
     EXPECT_EQ(otherLanguages.str(), "") << "resources not only in 0x0409";
 }
 

@@ -20,9 +20,17 @@ void SetChecked(HWND hDlg, bool bChecked)
     ::SendDlgItemMessageA(hDlg, IDC_ALLOW_SELECTION, BM_SETCHECK, bChecked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
+std::vector<std::string> PressSetTelling(HWND hDlg)
+{
+    return CloseMessageBoxesDuring(::GetWindowThreadProcessId(hDlg, NULL), [&] {
+        ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, IDOK)));
+    });
+}
+
 void PressSet(HWND hDlg)
 {
-    ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, IDOK)));
+    EXPECT_EQ(PressSetTelling(hDlg), std::vector<std::string>()) << "Set told of something it could not do";
 }
 
 int FindRow(const std::vector<ListRow>& rows, const std::string& name)
@@ -60,6 +68,39 @@ std::string UnreadableMarker()
     return static_cast<LPCSTR>(str);
 }
 
+std::string ProgramText(UINT nID, const std::string& insert)
+{
+    // Read from the resources directly, not through the code under test.
+    char szFormat[2048] = {};
+    if (::LoadStringA(::GetModuleHandleA(NULL), nID, szFormat, sizeof szFormat) <= 0)
+        ADD_FAILURE() << "no string " << nID;
+    std::string text = szFormat;
+    for (size_t at = 0; (at = text.find("%1", at)) != std::string::npos; at += insert.size())
+        text.replace(at, 2, insert);
+    return text;
+}
+
+std::string WindowsText(DWORD dwError)
+{
+    char szText[1024] = {};
+    ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, dwError, 0, szText,
+                     sizeof szText, NULL);
+    std::string text = szText;
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    if (text.empty())
+        ADD_FAILURE() << "Windows has no text for error " << dwError;
+    return text;
+}
+
+std::string Told(UINT nID, const std::string& insert, DWORD dwError)
+{
+    std::string text = ProgramText(nID, insert);
+    if (dwError != ERROR_SUCCESS)
+        text += "\n" + WindowsText(dwError);
+    return text;
+}
+
 std::vector<ListRow> ExpectedRows(const TestKey& key, const std::map<std::string, std::string>& shown)
 {
     std::vector<ListRow> rows;
@@ -75,8 +116,8 @@ std::vector<ListRow> ExpectedRows(const TestKey& key, const std::map<std::string
     return rows;
 }
 
-INT_PTR AeDebugDialogTest::Run(const std::function<void(HWND)>& steps)
+INT_PTR AeDebugDialogTest::Run(const std::function<void(HWND)>& steps, std::vector<std::string>* pStartMessages)
 {
     CAeDebugDlg dlg;
-    return RunDialog(dlg, steps);
+    return RunDialog(dlg, steps, pStartMessages);
 }

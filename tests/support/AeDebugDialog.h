@@ -14,7 +14,10 @@
 HWND List(HWND hDlg);
 bool IsChecked(HWND hDlg);
 void SetChecked(HWND hDlg, bool bChecked);
-// "&Set", as its click delivers it; returns once the dialog has handled it.
+// "&Set", as its click delivers it; returns once the dialog has handled it,
+// having closed the message boxes it showed meanwhile. PressSetTelling
+// answers their texts; PressSet expects none.
+std::vector<std::string> PressSetTelling(HWND hDlg);
 void PressSet(HWND hDlg);
 // The index of the row named name, or -1.
 int FindRow(const std::vector<ListRow>& rows, const std::string& name);
@@ -25,6 +28,16 @@ void SelectByName(HWND hDlg, const std::string& name);
 
 // The text that rows show for a value that cannot be read whole as text.
 std::string UnreadableMarker();
+// String nID of the program's string table, its %1 replaced by insert.
+std::string ProgramText(UINT nID, const std::string& insert = "");
+// Windows' own words for an error, without their line end.
+std::string WindowsText(DWORD dwError);
+// What a message box of the program says of one thing that it could not do:
+// string nID with insert for its %1 and, on the line under it, Windows' words
+// for dwError unless that is ERROR_SUCCESS. A box that tells several things
+// has a paragraph for each, a blank line between them.
+std::string Told(UINT nID, const std::string& insert = "", DWORD dwError = ERROR_SUCCESS);
+using Messages = std::vector<std::string>;
 
 // The rows the listing must show for what the key holds: every named value
 // but "Auto" and "UserDebuggerHotKey", in the registry's order; shown
@@ -36,7 +49,9 @@ std::vector<ListRow> ExpectedRows(const TestKey& key, const std::map<std::string
 class AeDebugDialogTest : public ::testing::Test
 {
 protected:
-    INT_PTR Run(const std::function<void(HWND)>& steps);
+    // Message boxes that show while the dialog opens are closed and go to
+    // pStartMessages; without it they fail the test.
+    INT_PTR Run(const std::function<void(HWND)>& steps, std::vector<std::string>* pStartMessages = NULL);
 
     AeDebugKey m_key;
 };

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
@@ -29,21 +30,33 @@ bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs)
 
 namespace
 {
+bool IsDialogClass(HWND hWnd)
+{
+    char szClass[32] = {};
+    return hWnd != NULL && ::GetClassNameA(hWnd, szClass, sizeof szClass) > 0 && lstrcmpA(szClass, "#32770") == 0;
+}
+
+// A message box is a dialog that a dialog owns.
 struct FindDialog
 {
     HWND hExcept = NULL;
+    bool bMessageBox = false;
     HWND hDlg = NULL;
     static BOOL CALLBACK Proc(HWND hWnd, LPARAM lParam)
     {
         FindDialog* pFind = reinterpret_cast<FindDialog*>(lParam);
-        char szClass[32] = {};
-        ::GetClassNameA(hWnd, szClass, sizeof szClass);
-        if (hWnd != pFind->hExcept && lstrcmpA(szClass, "#32770") == 0 && ::IsWindowVisible(hWnd))
+        if (hWnd != pFind->hExcept && IsDialogClass(hWnd) && ::IsWindowVisible(hWnd) &&
+            IsDialogClass(::GetWindow(hWnd, GW_OWNER)) == pFind->bMessageBox)
         {
             pFind->hDlg = hWnd;
             return FALSE;
         }
         return TRUE;
+    }
+    HWND In(DWORD dwThreadId)
+    {
+        ::EnumThreadWindows(dwThreadId, &Proc, reinterpret_cast<LPARAM>(this));
+        return hDlg;
     }
 };
 }
@@ -52,16 +65,67 @@ HWND FindThreadDialog(DWORD dwThreadId, HWND hExcept)
 {
     FindDialog find;
     find.hExcept = hExcept;
-    ::EnumThreadWindows(dwThreadId, &FindDialog::Proc, reinterpret_cast<LPARAM>(&find));
-    return find.hDlg;
+    return find.In(dwThreadId);
 }
 
-INT_PTR RunModal(const std::function<INT_PTR()>& modal, const std::function<void(HWND hDlg)>& steps)
+HWND FindMessageBox(DWORD dwThreadId)
+{
+    FindDialog find;
+    find.bMessageBox = true;
+    return find.In(dwThreadId);
+}
+
+std::string MessageBoxText(HWND hBox)
+{
+    // The static control that holds a message box's text.
+    return WindowText(::GetDlgItem(hBox, 0xFFFF));
+}
+
+std::string CloseMessageBox(HWND hBox)
+{
+    const std::string text = MessageBoxText(hBox);
+    ::PostMessageA(hBox, WM_COMMAND, IDOK, 0);
+    if (!WaitFor([&] { return !::IsWindow(hBox) || !::IsWindowVisible(hBox); }))
+        ADD_FAILURE() << "the message box stays open: " << text;
+    return text;
+}
+
+std::vector<std::string> CloseMessageBoxesDuring(DWORD dwThreadId, const std::function<void()>& action)
+{
+    std::vector<std::string> texts;
+    std::atomic<bool> bDone{ false };
+    std::thread actor([&] {
+        action();
+        bDone = true;
+    });
+    while (!bDone)
+    {
+        if (const HWND hBox = FindMessageBox(dwThreadId))
+            texts.push_back(CloseMessageBox(hBox));
+        else
+            ::Sleep(10);
+    }
+    actor.join();
+    return texts;
+}
+
+INT_PTR RunModal(const std::function<INT_PTR()>& modal, const std::function<void(HWND hDlg)>& steps,
+                 std::vector<std::string>* pStartMessages)
 {
     const DWORD dwUiThread = ::GetCurrentThreadId();
     std::thread driver([&] {
         HWND hDlg = NULL;
-        if (!WaitFor([&] { return (hDlg = FindThreadDialog(dwUiThread)) != NULL; }))
+        std::vector<std::string> startMessages;
+        const bool bShown = WaitFor([&] {
+            if (const HWND hBox = FindMessageBox(dwUiThread))
+                startMessages.push_back(CloseMessageBox(hBox));
+            return (hDlg = FindThreadDialog(dwUiThread)) != NULL;
+        });
+        if (pStartMessages != NULL)
+            *pStartMessages = startMessages;
+        else
+            EXPECT_EQ(startMessages, std::vector<std::string>()) << "message boxes before the dialog showed";
+        if (!bShown)
         {
             ADD_FAILURE() << "the dialog did not become visible";
             return;
@@ -75,9 +139,9 @@ INT_PTR RunModal(const std::function<INT_PTR()>& modal, const std::function<void
     return nResult;
 }
 
-INT_PTR RunDialog(CDialog& dlg, const std::function<void(HWND hDlg)>& steps)
+INT_PTR RunDialog(CDialog& dlg, const std::function<void(HWND hDlg)>& steps, std::vector<std::string>* pStartMessages)
 {
-    return RunModal([&] { return dlg.DoModal(); }, steps);
+    return RunModal([&] { return dlg.DoModal(); }, steps, pStartMessages);
 }
 
 std::ostream& operator<<(std::ostream& os, const ListRow& row)

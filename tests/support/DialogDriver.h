@@ -10,13 +10,28 @@
 // Runs a dialog modally on this thread, as the program does, while a second
 // thread drives it like a user: steps run there once the dialog is visible.
 // If the steps leave the dialog open, the driver cancels it. Answers what
-// DoModal answered.
-INT_PTR RunDialog(CDialog& dlg, const std::function<void(HWND hDlg)>& steps);
+// DoModal answered. A message box that shows before the dialog does is
+// closed, and its text added to pStartMessages; without pStartMessages it
+// fails the test.
+INT_PTR RunDialog(CDialog& dlg, const std::function<void(HWND hDlg)>& steps,
+                  std::vector<std::string>* pStartMessages = NULL);
 // The same for any call that runs a dialog modally on this thread.
-INT_PTR RunModal(const std::function<INT_PTR()>& modal, const std::function<void(HWND hDlg)>& steps);
+INT_PTR RunModal(const std::function<INT_PTR()>& modal, const std::function<void(HWND hDlg)>& steps,
+                 std::vector<std::string>* pStartMessages = NULL);
 
-// The visible dialog-class windows of a thread other than hExcept.
+// A visible dialog-class window of a thread, other than hExcept, that is not
+// a message box.
 HWND FindThreadDialog(DWORD dwThreadId, HWND hExcept = NULL);
+// A visible message box of a thread: a dialog-class window that a dialog owns.
+HWND FindMessageBox(DWORD dwThreadId);
+// The text of a message box.
+std::string MessageBoxText(HWND hBox);
+// Closes a message box as Enter does, and waits until it has gone; answers
+// its text.
+std::string CloseMessageBox(HWND hBox);
+// Runs action on a thread of its own, and meanwhile closes each message box
+// that dwThreadId shows, until action has returned; answers their texts.
+std::vector<std::string> CloseMessageBoxesDuring(DWORD dwThreadId, const std::function<void()>& action);
 
 // Waits up to the timeout for pred; true when it came true.
 bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs = 10000);

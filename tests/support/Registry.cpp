@@ -255,6 +255,12 @@ void TestKey::DenyWrite() const
     SetDacl(m_path, "D:(A;;KR;;;WD)");
 }
 
+void TestKey::DenyAll() const
+{
+    // WRITE_DAC alone, for everybody: enough for AllowAll.
+    SetDacl(m_path, "D:(A;;WD;;;WD)");
+}
+
 void TestKey::AllowAll() const
 {
     SetDacl(m_path, "D:(A;;KA;;;WD)");

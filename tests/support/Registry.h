@@ -55,6 +55,8 @@ public:
     // Lets everybody read the key and nobody write it, as for a user without
     // administrator rights; AllowAll gives everybody full access back.
     void DenyWrite() const;
+    // Lets nobody read or write the key, only give the rights back.
+    void DenyAll() const;
     void AllowAll() const;
 
 private:
