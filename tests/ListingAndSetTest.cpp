@@ -163,9 +163,9 @@ TEST_F(ListingAndSetTest, SetWritesAutoAndChangesDebuggerOnlyForANewCommandLine)
                 EXPECT_TRUE(SelectedRows(List(hDlg)).empty());
                 // A new "Previous debugger" row stands where the registry
                 // enumerates it, and the chosen debugger's own row keeps its text.
-                EXPECT_EQ(ListRows(List(hDlg))[RowOf(hDlg, c.selected)].commandLine,
+                EXPECT_EQ(CommandLineOf(hDlg, c.selected),
                           c.expected.at(c.selected).Text().c_str());
-                EXPECT_EQ(ListRows(List(hDlg))[RowOf(hDlg, "Previous debugger")].commandLine, kWinedbg);
+                EXPECT_EQ(CommandLineOf(hDlg, "Previous debugger"), kWinedbg);
             }
             else
             {
@@ -576,7 +576,7 @@ TEST_F(ListingAndSetTest, DebuggerThatCannotBeReadIsNeverOverwritten)
         m_key.Set("Previous debugger", Sz(kBeta));
         m_key.Set("Alpha", Sz(kAlpha));
         Run([&](HWND hDlg) {
-            EXPECT_EQ(ListRows(List(hDlg))[RowOf(hDlg, "Debugger")].commandLine, UnreadableMarker());
+            EXPECT_EQ(CommandLineOf(hDlg, "Debugger"), UnreadableMarker());
             SelectByName(hDlg, "Alpha");
             EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_ACTIVE_UNKNOWN) });
         });
