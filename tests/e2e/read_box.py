@@ -43,24 +43,31 @@ def read_lines(picture, box, background):
                          capture_output=True).stdout
     tsv = subprocess.run(['tesseract', '-', '-', '--psm', '6', 'tsv'], input=png, check=True, capture_output=True,
                          env=dict(os.environ, OMP_THREAD_LIMIT='1')).stdout.decode()
-    lines = {}
+    words = []
     for record in tsv.splitlines()[1:]:
         f = record.split('\t')
         if len(f) < 12 or f[0] != '5' or not f[11].strip():
             continue
         left, top, height = int(f[6]), int(f[7]), int(f[9])
-        line = lines.setdefault((f[2], f[3], f[4]), [])
-        line.append((left, top // SCALE - PAD, (top + height) // SCALE - PAD, f[11]))
-    read = []
-    for words in lines.values():
-        words.sort()
-        read.append((min(w[1] for w in words), max(w[2] for w in words), ' '.join(w[3] for w in words)))
-    return sorted(read)
+        words.append((left, top // SCALE - PAD, (top + height) // SCALE - PAD, f[11]))
+    # A line is the words whose middles lie within the height of its first
+    # word, whatever blocks tesseract found.
+    lines = []
+    for word in sorted(words, key=lambda w: w[1] + w[2]):
+        middle = (word[1] + word[2]) / 2
+        if lines and lines[-1][0][1] <= middle <= lines[-1][0][2]:
+            lines[-1].append(word)
+        else:
+            lines.append([word])
+    return [(min(w[1] for w in line), max(w[2] for w in line), ' '.join(w[3] for w in sorted(line)))
+            for line in lines]
 
 
 def paragraphs(lines, blank):
     """The lines grouped into paragraphs: a paragraph ends where a run of
-    blank rows at least as high as most lines of text follows."""
+    blank rows follows that is at least seven tenths as high as the middle
+    line of text, as a blank line is; between the lines of a paragraph only a
+    few rows are blank."""
     heights = sorted(bottom - top for top, bottom, _ in lines)
     least = 0.7 * heights[len(heights) // 2] if heights else 0
     groups = []
