@@ -370,9 +370,11 @@ refused_set() {
 
 # Keys made from outside, as users meet them, where Set cannot do all that
 # was asked: each case tells why in a message box and writes only "Auto", or
-# nothing when the key cannot be written.
+# nothing when the key cannot be written. Once "Debugger" changed under it,
+# the list shows the new command line, and the next Set keeps that one.
 scenario_set_tells_what_it_could_not_do() {
   echo "== Set tells in a message box what it could not do, and writes only what it may"
+  local changed_line='changed.exe -p %ld -e %ld'
   fill_key Auto 1 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
   set_dacl "$READ_ONLY_DACL"
   if start "read-only key" "$vantrel"; then
@@ -405,11 +407,16 @@ scenario_set_tells_what_it_could_not_do() {
   if start "Debugger changed" "$vantrel"; then
     dialog
     check "Debugger changed: Auto REG_DWORD 0 checks the box" 1 "$(field checked)"
-    reg_sz Debugger "changed.exe -p %ld -e %ld"
+    reg_sz Debugger "$changed_line"
     refused_set "Debugger changed" Alpha "$(told IDS_SET_DEBUGGER_CHANGED)" "$(dword 1)"
     dialog
     check "Debugger changed: the list shows the key as it is now" "$(expected_rows)" "$(rows)"
     screen_check "Debugger changed, the box closed"
+    select_row Alpha
+    keys alt+s
+    check_value "Debugger changed, Alt+S again" Debugger "$(sz "$ALPHA_LINE")"
+    check_value "Debugger changed, Alt+S again" "Previous debugger" "$(sz "$changed_line")"
+    check_no_box "Debugger changed, Alt+S again"
     finish "Debugger changed" Escape
   fi
 }
