@@ -718,7 +718,7 @@ int PrintBox(const char* pszPicture)
     if (hBox == NULL)
     {
         std::printf("box: none\n");
-        return 1;
+        return 0;
     }
     std::printf("box: %s\n", WindowText(hBox).c_str());
     const HWND hOwner = GetWindow(hBox, GW_OWNER);

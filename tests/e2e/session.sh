@@ -376,7 +376,7 @@ told() {
 
 # The message box that the dialog shows, as the probe reads it and its
 # picture, in $work/box.txt and $work/box.ppm; false while none shows.
-box() { winerun "$probe" box "$(winpath "$work/box.ppm")" >"$work/box.txt"; }
+box() { winerun "$probe" box "$(winpath "$work/box.ppm")" >"$work/box.txt" && ! grep -qx 'box: none' "$work/box.txt"; }
 # Which of the dialog and a box of it show: "dialog: shown|none", "box: shown|none".
 shown_windows() { winerun "$probe" windows | sed -E 's/: [0-9]+$/: shown/'; }
 
