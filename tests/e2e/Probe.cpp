@@ -2,7 +2,8 @@
 //   probe dialog       the visible top-level dialog captioned "Vantrel": the
 //                      control with the focus, the check box, the buttons, the
 //                      list's columns and rows with their selection, and the
-//                      text of a help message box that it owns, if one shows
+//                      first line of a message box of its program, shown or
+//                      about to be
 //   probe value NAME   one value of the AeDebug key: its type, its size in
 //                      bytes and its text up to the first zero byte
 //   probe values       every value of the AeDebug key in the registry's order,
@@ -12,13 +13,29 @@
 //                      picture in FILE, and where in the picture the list,
 //                      its columns, its first row and the check box are
 //   probe marker EXE   the text that program shows for a value it cannot show
-// Every line is "key: value"; rows are "row N: NAME<TAB>COMMAND LINE<TAB>STATE".
+//   probe windows      the X windows of that dialog, once shown, and of a
+//                      visible message box of its program, whether the
+//                      dialog shows or not yet: "dialog: ID" and "box: ID",
+//                      or none
+//   probe box [FILE]   that message box: caption, owner, buttons, the icon
+//                      it draws, its text a line at a time; with FILE, also a
+//                      binary PPM picture of it and where its text is drawn
+//   probe string EXE NAME  string NAME (as res/resource.h names it) of that
+//                      program's string table
+//   probe error CODE   Windows' text for an error code, without its line end
+//   probe dacl [SDDL]  the AeDebug key's DACL in SDDL; with SDDL, sets it
+// Every line is "key: value" (string, error and dacl print the text alone);
+// rows are "row N: NAME<TAB>COMMAND LINE<TAB>STATE".
 #include "res/resource.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <sddl.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -75,10 +92,12 @@ using ModuleOwner = Owned<HMODULE, &FreeLibrary>;
 using ScreenDCOwner = Owned<HDC, &ReleaseScreenDC>;
 using MemoryDCOwner = Owned<HDC, &DeleteDC>;
 
-KeyOwner OpenAeDebugKey()
+KeyOwner OpenAeDebugKey(REGSAM samDesired = KEY_QUERY_VALUE)
 {
     HKEY hKey = NULL;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAeDebugKey, 0, KEY_QUERY_VALUE, &hKey) != ERROR_SUCCESS)
+    const LONG nResult = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAeDebugKey, 0, samDesired, &hKey);
+    SetLastError(static_cast<DWORD>(nResult));
+    if (nResult != ERROR_SUCCESS)
         return KeyOwner();
     return KeyOwner(hKey);
 }
@@ -225,39 +244,87 @@ std::string ColumnText(HWND hList, const RemoteBuffer& buffer, int nColumn)
     return ReadRemoteText(buffer, sizeof(column));
 }
 
-// The visible top-level dialog windows captioned "Vantrel": the main dialog,
-// which holds the list, and a help message box of the same caption.
+DWORD ProcessOf(HWND hWnd)
+{
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    return dwPid;
+}
+
+bool IsDialogWindow(HWND hWnd)
+{
+    char szClass[32] = {};
+    return hWnd != NULL && GetClassNameA(hWnd, szClass, sizeof(szClass)) > 0 && std::strcmp(szClass, "#32770") == 0;
+}
+
+// The top-level dialog captioned "Vantrel" that holds the list, and another
+// top-level dialog of its program, a message box, each shown or not yet: the
+// program's message boxes have the same caption, so only the list tells the
+// two apart.
 struct VantrelWindows
 {
     HWND hDlg = NULL;
-    HWND hHelp = NULL;
+    HWND hBox = NULL;
 
-    static BOOL CALLBACK Visit(HWND hWnd, LPARAM lParam)
+    static BOOL CALLBACK FindDialog(HWND hWnd, LPARAM lParam)
     {
         VantrelWindows* pFound = reinterpret_cast<VantrelWindows*>(lParam);
-        char szClass[32] = {};
-        GetClassNameA(hWnd, szClass, sizeof(szClass));
-        if (std::strcmp(szClass, "#32770") != 0 || !IsWindowVisible(hWnd) || WindowText(hWnd) != "Vantrel")
+        if (!IsDialogWindow(hWnd) || GetDlgItem(hWnd, kListId) == NULL || WindowText(hWnd) != "Vantrel")
             return TRUE;
-        if (GetDlgItem(hWnd, kListId) != NULL)
-            pFound->hDlg = hWnd;
-        else
-            pFound->hHelp = hWnd;
-        return TRUE;
+        pFound->hDlg = hWnd;
+        return FALSE;
     }
+    static BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
+    {
+        VantrelWindows* pFound = reinterpret_cast<VantrelWindows*>(lParam);
+        if (hWnd == pFound->hDlg || !IsDialogWindow(hWnd) || ProcessOf(hWnd) != ProcessOf(pFound->hDlg))
+            return TRUE;
+        pFound->hBox = hWnd;
+        return FALSE;
+    }
+    HWND ShownDialog() const { return hDlg != NULL && IsWindowVisible(hDlg) ? hDlg : NULL; }
+    HWND ShownBox() const { return hBox != NULL && IsWindowVisible(hBox) ? hBox : NULL; }
 };
 
 VantrelWindows FindVantrelWindows()
 {
     VantrelWindows found;
-    EnumWindows(&VantrelWindows::Visit, reinterpret_cast<LPARAM>(&found));
+    EnumWindows(&VantrelWindows::FindDialog, reinterpret_cast<LPARAM>(&found));
+    if (found.hDlg != NULL)
+        EnumWindows(&VantrelWindows::FindBox, reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+// The X window that Wine's X11 driver shows a top-level window in, as
+// xdotool numbers it: the driver keeps it in a property of the window.
+std::string XWindow(HWND hWnd)
+{
+    const ULONG_PTR nWindow = reinterpret_cast<ULONG_PTR>(GetPropA(hWnd, "__wine_x11_whole_window"));
+    return nWindow != 0 ? std::to_string(nWindow) : "none";
+}
+
+int PrintWindows()
+{
+    const VantrelWindows found = FindVantrelWindows();
+    const HWND hDlg = found.ShownDialog();
+    std::printf("dialog: %s\n", hDlg != NULL ? XWindow(hDlg).c_str() : "none");
+    std::printf("box: %s\n", found.ShownBox() != NULL ? XWindow(found.hBox).c_str() : "none");
+    return 0;
+}
+
+// The text of a message box: the static control that holds it.
+std::string MessageBoxText(HWND hBox)
+{
+    const HWND hText = GetDlgItem(hBox, kMessageBoxTextId);
+    std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(hText)) + 1, 0);
+    GetWindowTextA(hText, text.data(), static_cast<int>(text.size()));
+    return text.data();
 }
 
 int PrintDialog()
 {
     const VantrelWindows found = FindVantrelWindows();
-    const HWND hDlg = found.hDlg;
+    const HWND hDlg = found.ShownDialog();
     if (hDlg == NULL)
     {
         std::printf("dialog: none\n");
@@ -282,16 +349,12 @@ int PrintDialog()
     std::printf("button %d: %s\n", IDCANCEL, WindowText(GetDlgItem(hDlg, IDCANCEL)).c_str());
     std::printf("checkbox: %s\n", WindowText(GetDlgItem(hDlg, kCheckBoxId)).c_str());
     std::printf("checked: %d\n", IsDlgButtonChecked(hDlg, kCheckBoxId) == BST_CHECKED ? 1 : 0);
-    if (found.hHelp != NULL && GetWindow(found.hHelp, GW_OWNER) == hDlg)
-    {
-        // The first line is enough to tell the help text.
-        const std::string help = WindowText(GetDlgItem(found.hHelp, kMessageBoxTextId));
-        std::printf("help: %s\n", help.substr(0, help.find('\n')).c_str());
-    }
-    else
-    {
-        std::printf("help: none\n");
-    }
+    // Looked for once the dialog has answered a message: one that a key press
+    // shows is made before the dialog answers. The first line is enough to
+    // tell one message box from another.
+    const HWND hBox = FindVantrelWindows().hBox;
+    const std::string box = hBox != NULL ? MessageBoxText(hBox) : "none";
+    std::printf("box: %s\n", box.substr(0, box.find('\n')).c_str());
 
     const HWND hList = GetDlgItem(hDlg, kListId);
     if (hList == NULL)
@@ -336,7 +399,8 @@ public:
         info.bmiHeader.biCompression = BI_RGB;
         void* pBits = NULL;
         m_hBitmap = hDC != NULL ? CreateDIBSection(hDC, &info, DIB_RGB_COLORS, &pBits, NULL, 0) : NULL;
-        m_pBits = static_cast<const BYTE*>(pBits);
+        m_pBits = static_cast<BYTE*>(pBits);
+        m_nPixels = static_cast<size_t>(cx) * cy;
     }
     ~DibSection()
     {
@@ -347,11 +411,31 @@ public:
     DibSection& operator=(const DibSection&) = delete;
 
     HBITMAP Get() const { return m_hBitmap; }
-    const BYTE* Bits() const { return m_pBits; }
+
+    // Every pixel the colour of the RGB pixel pRgb.
+    void Fill(const BYTE* pRgb)
+    {
+        for (BYTE* pPixel = m_pBits; pPixel < m_pBits + m_nPixels * 4; pPixel += 4)
+        {
+            pPixel[0] = pRgb[2];
+            pPixel[1] = pRgb[1];
+            pPixel[2] = pRgb[0];
+        }
+    }
+    // The pixels as RGB, row after row from the top.
+    std::vector<BYTE> Rgb() const
+    {
+        std::vector<BYTE> rgb;
+        rgb.reserve(m_nPixels * 3);
+        for (size_t i = 0; i < m_nPixels; ++i)
+            rgb.insert(rgb.end(), { m_pBits[i * 4 + 2], m_pBits[i * 4 + 1], m_pBits[i * 4] });
+        return rgb;
+    }
 
 private:
     HBITMAP m_hBitmap;
-    const BYTE* m_pBits;
+    BYTE* m_pBits;
+    size_t m_nPixels;
 };
 
 // Puts the DC's own bitmap back, so that the bitmap can be deleted.
@@ -390,14 +474,7 @@ std::vector<BYTE> CaptureScreen(const RECT& rect)
             return {};
     }
     GdiFlush();
-    std::vector<BYTE> rgb;
-    rgb.reserve(static_cast<size_t>(cx) * cy * 3);
-    for (int i = 0; i < cx * cy; ++i)
-    {
-        const BYTE* pPixel = dib.Bits() + static_cast<size_t>(i) * 4;
-        rgb.insert(rgb.end(), { pPixel[2], pPixel[1], pPixel[0] });
-    }
-    return rgb;
+    return dib.Rgb();
 }
 
 bool WritePpm(const char* pszFile, int cx, int cy, const std::vector<BYTE>& rgb)
@@ -446,7 +523,7 @@ bool RemoteRect(HWND hWnd, UINT nMessage, WPARAM wParam, LONG nIn, const RemoteB
 // Nothing here makes the dialog paint: the picture is what it drew by itself.
 int PrintScreen(const char* pszFile)
 {
-    const HWND hDlg = FindVantrelWindows().hDlg;
+    const HWND hDlg = FindVantrelWindows().ShownDialog();
     const HWND hList = hDlg != NULL ? GetDlgItem(hDlg, kListId) : NULL;
     if (hList == NULL)
     {
@@ -495,17 +572,278 @@ int PrintScreen(const char* pszFile)
     return 0;
 }
 
-int PrintMarker(const char* pszExe)
+// The visible child windows of a class, in the order of their ids.
+std::vector<HWND> VisibleChildren(HWND hParent, const char* pszClass)
+{
+    struct Found
+    {
+        const char* pszClass;
+        std::vector<HWND> children;
+        static BOOL CALLBACK Visit(HWND hWnd, LPARAM lParam)
+        {
+            Found* pFound = reinterpret_cast<Found*>(lParam);
+            char szClass[32] = {};
+            if (IsWindowVisible(hWnd) && GetClassNameA(hWnd, szClass, sizeof(szClass)) > 0 &&
+                lstrcmpiA(szClass, pFound->pszClass) == 0)
+                pFound->children.push_back(hWnd);
+            return TRUE;
+        }
+    } found{ pszClass, {} };
+    EnumChildWindows(hParent, &Found::Visit, reinterpret_cast<LPARAM>(&found));
+    std::sort(found.children.begin(), found.children.end(),
+              [](HWND hA, HWND hB) { return GetDlgCtrlID(hA) < GetDlgCtrlID(hB); });
+    return found.children;
+}
+
+// How many pixels of two RGB pictures of the same size differ as ink differs
+// from paper.
+size_t DifferingPixels(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
+{
+    const int kInk = 48;
+    size_t nDiffering = 0;
+    for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+    {
+        if (std::abs(a[i] - b[i]) > kInk || std::abs(a[i + 1] - b[i + 1]) > kInk ||
+            std::abs(a[i + 2] - b[i + 2]) > kInk)
+            ++nDiffering;
+    }
+    return nDiffering;
+}
+
+// An icon drawn at cx by cy on the colour of the RGB pixel pBackground.
+std::vector<BYTE> DrawnIcon(HICON hIcon, int cx, int cy, const BYTE* pBackground)
+{
+    const ScreenDCOwner screen(GetDC(NULL));
+    const MemoryDCOwner memory(screen ? CreateCompatibleDC(screen.get()) : NULL);
+    DibSection dib(screen.get(), cx, cy);
+    if (!memory || dib.Get() == NULL || hIcon == NULL)
+        return {};
+    dib.Fill(pBackground);
+    {
+        const SelectedBitmap selected(memory.get(), dib.Get());
+        if (!DrawIconEx(memory.get(), 0, 0, hIcon, cx, cy, 0, NULL, DI_NORMAL))
+            return {};
+    }
+    GdiFlush();
+    return dib.Rgb();
+}
+
+// Which of the system's icons a message box shows, told from the screen as a
+// person tells it: each is drawn beside, on the same background, and the one
+// whose pixels match those on the screen is named.
+std::string ShownIcon(HWND hBox)
+{
+    HWND hIcon = NULL;
+    for (HWND hStatic : VisibleChildren(hBox, "Static"))
+    {
+        if ((GetWindowLongPtrA(hStatic, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            hIcon = hStatic;
+    }
+    if (hIcon == NULL)
+        return "none";
+    const RECT rect = ScreenRectOfWindow(hIcon);
+    const int cx = rect.right - rect.left;
+    const int cy = rect.bottom - rect.top;
+    const std::vector<BYTE> shown = CaptureScreen(rect);
+    if (shown.empty())
+        return "unreadable";
+    static const struct
+    {
+        LPCSTR pszId;
+        const char* pszName;
+    } kIcons[] = {
+        { IDI_HAND, "error" },
+        { IDI_QUESTION, "question" },
+        { IDI_EXCLAMATION, "warning" },
+        { IDI_ASTERISK, "information" },
+    };
+    // The system's icons leave their corners clear: the top left pixel on the
+    // screen is the background.
+    std::string closest;
+    size_t nClosest = shown.size();
+    for (const auto& icon : kIcons)
+    {
+        const std::vector<BYTE> drawn = DrawnIcon(LoadIconA(NULL, icon.pszId), cx, cy, shown.data());
+        const size_t nDiffering = drawn.empty() ? shown.size() : DifferingPixels(shown, drawn);
+        if (nDiffering < nClosest)
+        {
+            closest = icon.pszName;
+            nClosest = nDiffering;
+        }
+    }
+    // Edges blended with another background may differ by a few pixels.
+    if (nClosest * 50 > static_cast<size_t>(cx) * cy)
+        return "unrecognised (closest " + closest + ", " + std::to_string(nClosest) + " pixels differ)";
+    return closest;
+}
+
+// One "text: LINE" for each line of the text; a carriage return shows as \r.
+void PrintTextLines(const std::string& text)
+{
+    size_t nStart = 0;
+    for (;;)
+    {
+        const size_t nEnd = text.find('\n', nStart);
+        std::string line = text.substr(nStart, nEnd == std::string::npos ? std::string::npos : nEnd - nStart);
+        for (size_t nAt = 0; (nAt = line.find('\r', nAt)) != std::string::npos; nAt += 2)
+            line.replace(nAt, 1, "\\r");
+        std::printf("text: %s\n", line.c_str());
+        if (nEnd == std::string::npos)
+            return;
+        nStart = nEnd + 1;
+    }
+}
+
+int PrintBoxPicture(HWND hBox, const char* pszFile)
+{
+    const RECT box = ScreenRectOfWindow(hBox);
+    const std::vector<BYTE> rgb = CaptureScreen(box);
+    const int cx = box.right - box.left;
+    const int cy = box.bottom - box.top;
+    if (rgb.empty() || !WritePpm(pszFile, cx, cy, rgb))
+    {
+        std::printf("picture: none (error %lu)\n", GetLastError());
+        return 1;
+    }
+    std::printf("picture: %d %d\n", cx, cy);
+    PrintRect("text area", ScreenRectOfWindow(GetDlgItem(hBox, kMessageBoxTextId)), { box.left, box.top });
+    return 0;
+}
+
+// Nothing here makes the box paint: the picture is what it drew by itself.
+int PrintBox(const char* pszPicture)
+{
+    const VantrelWindows found = FindVantrelWindows();
+    const HWND hBox = found.ShownBox();
+    if (hBox == NULL)
+    {
+        std::printf("box: none\n");
+        return 0;
+    }
+    std::printf("box: %s\n", WindowText(hBox).c_str());
+    const HWND hOwner = GetWindow(hBox, GW_OWNER);
+    if (hOwner == found.hDlg)
+        std::printf("owner: the dialog, %s\n", IsWindowVisible(found.hDlg) ? "shown" : "not shown");
+    else
+        std::printf("owner: %s\n", hOwner != NULL ? "another window" : "none");
+    for (HWND hButton : VisibleChildren(hBox, "Button"))
+        std::printf("button %d: %s\n", GetDlgCtrlID(hButton), WindowText(hButton).c_str());
+    std::printf("icon: %s\n", ShownIcon(hBox).c_str());
+    PrintTextLines(MessageBoxText(hBox));
+    return pszPicture != NULL ? PrintBoxPicture(hBox, pszPicture) : 0;
+}
+
+// The program's strings, by their names in res/resource.h.
+#define VANTREL_STRING(name) { #name, name }
+const struct
+{
+    const char* pszName;
+    UINT nId;
+} kStrings[] = {
+    VANTREL_STRING(IDS_AEDEBUG_KEY),          VANTREL_STRING(IDS_UNREADABLE_VALUE),
+    VANTREL_STRING(IDS_LIST_NOT_READ),        VANTREL_STRING(IDS_SET_NOT_OPENED),
+    VANTREL_STRING(IDS_SET_AUTO_REFUSED),     VANTREL_STRING(IDS_SET_ROW_UNREADABLE),
+    VANTREL_STRING(IDS_SET_ACTIVE_UNKNOWN),   VANTREL_STRING(IDS_SET_DEBUGGER_CHANGED),
+    VANTREL_STRING(IDS_SET_PREVIOUS_REFUSED), VANTREL_STRING(IDS_SET_DEBUGGER_REFUSED),
+    VANTREL_STRING(IDS_SET_NOTHING_CHANGED),  VANTREL_STRING(IDS_HELP_MAIN),
+};
+#undef VANTREL_STRING
+
+// A string of the program's string table, read from the file, not through
+// the program.
+int PrintString(const char* pszExe, UINT nId)
 {
     const ModuleOwner module(LoadLibraryExA(pszExe, NULL, LOAD_LIBRARY_AS_DATAFILE));
-    char szText[kTextSize] = {};
-    if (module == nullptr || LoadStringA(module.get(), IDS_UNREADABLE_VALUE, szText, sizeof(szText)) <= 0)
+    std::vector<char> text(4096, 0);
+    if (module == nullptr || LoadStringA(module.get(), nId, text.data(), static_cast<int>(text.size())) <= 0)
     {
-        std::fprintf(stderr, "no string %d in %s (error %lu)\n", IDS_UNREADABLE_VALUE, pszExe, GetLastError());
+        std::fprintf(stderr, "no string %u in %s (error %lu)\n", nId, pszExe, GetLastError());
+        return 1;
+    }
+    std::printf("%s\n", text.data());
+    return 0;
+}
+
+int PrintNamedString(const char* pszExe, const char* pszName)
+{
+    for (const auto& string : kStrings)
+    {
+        if (std::strcmp(string.pszName, pszName) == 0)
+            return PrintString(pszExe, string.nId);
+    }
+    std::fprintf(stderr, "no string is named %s\n", pszName);
+    return 2;
+}
+
+// Windows' own words for an error code, without the line end it puts after them.
+int PrintError(const char* pszCode)
+{
+    char szText[kTextSize] = {};
+    DWORD cch = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
+                               static_cast<DWORD>(std::strtoul(pszCode, NULL, 10)), 0, szText, sizeof(szText), NULL);
+    while (cch > 0 && (szText[cch - 1] == '\r' || szText[cch - 1] == '\n' || szText[cch - 1] == ' '))
+        szText[--cch] = '\0';
+    if (cch == 0)
+    {
+        std::fprintf(stderr, "Windows has no text for error %s\n", pszCode);
         return 1;
     }
     std::printf("%s\n", szText);
     return 0;
+}
+
+using SecurityOwner = Owned<PSECURITY_DESCRIPTOR, &LocalFree>;
+using LocalTextOwner = Owned<LPSTR, &LocalFree>;
+
+// The key's DACL in SDDL.
+int PrintDacl()
+{
+    const KeyOwner key = OpenAeDebugKey(READ_CONTROL);
+    DWORD cbSecurity = 0;
+    if (!key || RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, NULL, &cbSecurity) !=
+                    ERROR_INSUFFICIENT_BUFFER)
+    {
+        std::fprintf(stderr, "cannot read the security of %s (error %lu)\n", kAeDebugKey, GetLastError());
+        return 1;
+    }
+    std::vector<BYTE> security(cbSecurity);
+    LPSTR pszSddl = NULL;
+    if (RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, security.data(), &cbSecurity) != ERROR_SUCCESS ||
+        !ConvertSecurityDescriptorToStringSecurityDescriptorA(security.data(), SDDL_REVISION_1,
+                                                              DACL_SECURITY_INFORMATION, &pszSddl, NULL))
+    {
+        std::fprintf(stderr, "cannot write the security of %s as SDDL\n", kAeDebugKey);
+        return 1;
+    }
+    const LocalTextOwner sddl(pszSddl);
+    std::printf("%s\n", sddl.get());
+    return 0;
+}
+
+// Gives the key the DACL of an SDDL text, as an administrator would.
+int SetDacl(const char* pszSddl)
+{
+    PSECURITY_DESCRIPTOR pSecurity = NULL;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(pszSddl, SDDL_REVISION_1, &pSecurity, NULL))
+    {
+        std::fprintf(stderr, "not SDDL: %s\n", pszSddl);
+        return 2;
+    }
+    const SecurityOwner security(pSecurity);
+    const KeyOwner key = OpenAeDebugKey(WRITE_DAC);
+    const LONG nResult =
+        key ? RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, security.get()) : static_cast<LONG>(GetLastError());
+    if (nResult != ERROR_SUCCESS)
+    {
+        std::fprintf(stderr, "cannot set the DACL of %s (error %ld)\n", kAeDebugKey, nResult);
+        return 1;
+    }
+    return 0;
+}
+
+int PrintMarker(const char* pszExe)
+{
+    return PrintString(pszExe, IDS_UNREADABLE_VALUE);
 }
 }
 
@@ -521,6 +859,19 @@ int main(int argc, char** argv)
         return PrintScreen(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "marker") == 0)
         return PrintMarker(argv[2]);
-    std::fprintf(stderr, "usage: probe dialog | probe value NAME | probe values | probe screen FILE | probe marker EXE\n");
+    if (argc == 2 && std::strcmp(argv[1], "windows") == 0)
+        return PrintWindows();
+    if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "box") == 0)
+        return PrintBox(argc == 3 ? argv[2] : NULL);
+    if (argc == 4 && std::strcmp(argv[1], "string") == 0)
+        return PrintNamedString(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "error") == 0)
+        return PrintError(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "dacl") == 0)
+        return PrintDacl();
+    if (argc == 3 && std::strcmp(argv[1], "dacl") == 0)
+        return SetDacl(argv[2]);
+    std::fprintf(stderr, "usage: probe dialog | value NAME | values | screen FILE | marker EXE | windows | box [FILE]"
+                         " | string EXE NAME | error CODE | dacl [SDDL]\n");
     return 2;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Drives the built Vantrel.exe under Wine on the current X display as a user
 # would (session.sh has the means): keys to its window, then the AeDebug key
-# read back with reg and the probe, the dialog read from the screen, and a
-# real crash to see which debugger Windows starts.
+# read back with reg and the probe, the dialog and its message boxes read
+# from the screen, and a real crash to see which debugger Windows starts.
 #
 # One function a scenario, and last the list that runs them in order. Each
 # scenario writes the key it needs, starts its program and ends it; one that
@@ -153,8 +153,9 @@ scenario_arguments_change_nothing() {
 
 scenario_f1_help() {
   echo "== F1 alone shows help from every control; with Shift, Ctrl or Alt it does not"
-  local control help
+  local control help help_line icon
   fill_key Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
+  help_line=$(told IDS_HELP_MAIN | head -n 1)
   start help "$vantrel" || return
   dialog
   check "F1: the focus starts on Set" 1 "$(field focus)"
@@ -162,17 +163,16 @@ scenario_f1_help() {
   for control in 1 2 $CHECK_BOX $LIST; do
     keys shift+F1 ctrl+F1 alt+F1
     dialog
-    check "Shift+F1, Ctrl+F1, Alt+F1 on control $control: no help" none "$(field help)"
+    check "Shift+F1, Ctrl+F1, Alt+F1 on control $control: no help" none "$(field box)"
     help=$(help_after F1)
-    if [ "$help" != none ] && [ -n "$help" ]; then
-      pass "F1 on control $control: help shows ($help)"
-    else
-      fail "F1 on control $control: help shows"
-    fi
+    icon=$(box && sed -n 's/^icon: //p' "$work/box.txt")
+    check "F1 on control $control: the help shows, with the information icon" \
+      "$help_line (icon: information)" "$help (icon: $icon)"
+    [ "$control" == 1 ] && check_box_screen "F1 on control 1: the help" "$(told IDS_HELP_MAIN)"
     keys Return
     dialog
     check "F1 on control $control: Enter closes the help, the focus comes back" \
-      "none $control" "$(field help) $(field focus)"
+      "none $control" "$(field box) $(field focus)"
     keys Tab
   done
   finish help Escape
@@ -206,17 +206,19 @@ scenario_listing_stops_before_debugger() {
   keys Tab Tab Tab space alt+s
   check_value "long name, box checked, Alt+S" Auto "$(sz 0)"
   check "long name, Alt+S: only Auto changes" "$(with_auto_0 "$before")" "$(listing)"
+  check_box "long name, Alt+S" "$(told IDS_SET_ACTIVE_UNKNOWN)"
   finish "long name" Escape
 }
 
 # Settles the start of the copy without a template: true once it has ended,
-# within 5 s; sets seen when a Vantrel window showed meanwhile.
+# within 5 s; sets seen when a window captioned Vantrel (a dialog or a
+# message box) showed meanwhile.
 ends_at_once() {
   local status
   seen=""
-  poll 5 eval '[ -n "$(vantrel_window)" ] && seen=yes; ended'
+  poll 5 eval '[ -n "$(any_vantrel_window)" ] && seen=yes; ended'
   status=$?
-  [ -n "$(vantrel_window)" ] && seen=yes
+  [ -n "$(any_vantrel_window)" ] && seen=yes
   return $status
 }
 
@@ -293,10 +295,160 @@ scenario_screen_shows_key() {
   reg_quiet delete "$KEY" /va /f
 }
 
+# A debugger registered as REG_EXPAND_SZ through a variable, as installers
+# register one: replaced with Set and restored from "Previous debugger", it
+# is REG_EXPAND_SZ again with the same bytes, and a crash still starts it,
+# with the variable expanded. Keys: Alt+S, then Enter.
+scenario_expandable_debugger_restored() {
+  echo "== A REG_EXPAND_SZ Debugger, replaced and restored with Set, keeps its type; a crash starts it"
+  local system_root folder copy expand_line started_line
+  system_root=$(winerun cmd /c echo %SystemRoot%)
+  folder=$(winerun winepath -u "$system_root")
+  copy="${folder%/}/vantrel-e2e-recorder.exe"
+  if [ -z "$system_root" ] || [ ! -d "$folder" ] || ! cp "$recorder" "$copy"; then
+    fail "the recorder copied to %SystemRoot% ($system_root, $folder)"
+    return
+  fi
+  expand_line="%SystemRoot%\\vantrel-e2e-recorder.exe $(winpath "$record") -p %ld -e %ld"
+  started_line=${expand_line/\%SystemRoot\%/$system_root}
+  fill_key Auto 1 Alpha "$ALPHA_LINE"
+  reg_quiet add "$KEY" /v Debugger /t REG_EXPAND_SZ /d "$expand_line" /f
+  check_value "registered" Debugger "$(expand_sz "$expand_line")"
+  check_crash_starts_recorder "REG_EXPAND_SZ Debugger, a crash" "$started_line"
+
+  if start "REG_EXPAND_SZ" "$vantrel"; then
+    select_row Alpha "$ALPHA_LINE"
+    keys alt+s
+    check_value "Alpha set" Debugger "$(sz "$ALPHA_LINE")"
+    check_value "Alpha set" "Previous debugger" "$(expand_sz "$expand_line")"
+    check_no_box "Alpha set"
+    select_row "Previous debugger" "$expand_line"
+    keys Return
+    check_value "Previous debugger set back" Debugger "$(expand_sz "$expand_line")"
+    check_value "Previous debugger set back" "Previous debugger" "$(sz "$ALPHA_LINE")"
+    check_value "Previous debugger set back" Auto "$(sz 1)"
+    check_no_box "Previous debugger set back"
+    finish "REG_EXPAND_SZ" Escape
+    check_crash_starts_recorder "REG_EXPAND_SZ Debugger set back, a crash" "$started_line"
+  fi
+  rm -f "$copy"
+}
+
+# Command lines that differ only in letter case mean different things (a
+# debugger's -g and -G): each row can be made the active one.
+scenario_rows_differing_in_case() {
+  echo "== Rows that differ only in letter case can each be made active (Alt+S, Enter)"
+  local lower='dbg.exe -p %ld -e %ld -g' upper='dbg.exe -p %ld -e %ld -G'
+  fill_key Auto 1 Debugger "$lower" Lower "$lower" Upper "$upper"
+  start "letter case" "$vantrel" || return
+  select_row Upper "$upper"
+  keys alt+s
+  check_value "-G set over -g" Debugger "$(sz "$upper")"
+  check_value "-G set over -g" "Previous debugger" "$(sz "$lower")"
+  check_no_box "-G set over -g"
+  select_row Lower "$lower"
+  keys Return
+  check_value "-g set over -G" Debugger "$(sz "$lower")"
+  check_value "-g set over -G" "Previous debugger" "$(sz "$upper")"
+  check_no_box "-g set over -G"
+  finish "letter case" Escape
+}
+
+# refused_set LABEL ROW TEXT AUTO: with the program started, selects ROW,
+# toggles the check box and presses Alt+S. The message box must say TEXT, and
+# Enter close it; "Auto" must then read AUTO exactly (what value() answers)
+# and every other value be as it was.
+refused_set() {
+  local label=$1 row=$2 text=$3 auto=$4 others
+  others=$(listing | grep -v $'^Auto\t')
+  select_row "$row"
+  keys Tab Tab Tab space alt+s
+  check_box "$label, box toggled, Alt+S" "$text"
+  check "$label: \"Auto\"" "$auto" "$(value Auto)"
+  check "$label: the other values are as they were" "$others" "$(listing | grep -v $'^Auto\t')"
+}
+
+# Keys made from outside, as users meet them, where Set cannot do all that
+# was asked: each case tells why in a message box and writes only "Auto", or
+# nothing when the key cannot be written. Once "Debugger" changed under it,
+# the list shows the new command line, and the next Set keeps that one.
+scenario_set_tells_what_it_could_not_do() {
+  echo "== Set tells in a message box what it could not do, and writes only what it may"
+  local changed_line='changed.exe -p %ld -e %ld'
+  fill_key Auto 1 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
+  set_dacl "$READ_ONLY_DACL"
+  if start "read-only key" "$vantrel"; then
+    dialog
+    check "read-only key: the list shows the key's values" "$(expected_rows)" "$(rows)"
+    refused_set "read-only key" Alpha "$(told IDS_SET_NOT_OPENED "$KEY_PATH" $ERROR_ACCESS_DENIED)" "$(sz 1)"
+    finish "read-only key" Escape
+  fi
+  restore_dacl
+
+  fill_key Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
+  reg_quiet add "$KEY" /v Auto /t REG_DWORD /d 1 /f
+  reg_quiet add "$KEY" /v Binary /t REG_BINARY /d 0102 /f
+  if start "marker row" "$vantrel"; then
+    dialog
+    check "marker row: Auto REG_DWORD 1 leaves the box clear" 0 "$(field checked)"
+    refused_set "marker row" Binary "$(told IDS_SET_ROW_UNREADABLE Binary)" "$(dword 0)"
+    finish "marker row" Escape
+  fi
+
+  fill_key Auto 1 Alpha "$ALPHA_LINE"
+  reg_quiet add "$KEY" /v Debugger /t REG_BINARY /d 0102 /f
+  if start "unreadable Debugger" "$vantrel"; then
+    refused_set "unreadable Debugger" Alpha "$(told IDS_SET_ACTIVE_UNKNOWN)" "$(sz 0)"
+    finish "unreadable Debugger" Escape
+  fi
+
+  fill_key Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
+  reg_quiet add "$KEY" /v Auto /t REG_DWORD /d 0 /f
+  if start "Debugger changed" "$vantrel"; then
+    dialog
+    check "Debugger changed: Auto REG_DWORD 0 checks the box" 1 "$(field checked)"
+    reg_sz Debugger "$changed_line"
+    refused_set "Debugger changed" Alpha "$(told IDS_SET_DEBUGGER_CHANGED)" "$(dword 1)"
+    dialog
+    check "Debugger changed: the list shows the key as it is now" "$(expected_rows)" "$(rows)"
+    screen_check "Debugger changed, the box closed"
+    select_row Alpha
+    keys alt+s
+    check_value "Debugger changed, Alt+S again" Debugger "$(sz "$ALPHA_LINE")"
+    check_value "Debugger changed, Alt+S again" "Previous debugger" "$(sz "$changed_line")"
+    check_no_box "Debugger changed, Alt+S again"
+    finish "Debugger changed" Escape
+  fi
+}
+
+# A key that nobody may read is told before the dialog shows, not shown as
+# an empty list; Set then tells that it cannot open it.
+scenario_unreadable_key_told_at_start() {
+  echo "== A key nobody may read: a message box before the dialog shows, and one at Set"
+  local before
+  fill_key Auto 1 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
+  before=$(listing)
+  set_dacl "$NO_ACCESS_DACL"
+  if start_behind_box "no access" "$vantrel"; then
+    check_box "no access, at start" "$(told IDS_LIST_NOT_READ "$KEY_PATH" $ERROR_ACCESS_DENIED)" "not shown"
+    focus_dialog
+    dialog
+    check "no access: the list holds no row" "rows: 0" "$(grep '^rows: ' "$work/dialog.txt")"
+    keys alt+s
+    check_box "no access, Alt+S" "$(told IDS_SET_NOT_OPENED "$KEY_PATH" $ERROR_ACCESS_DENIED)"
+    finish "no access" Escape
+  fi
+  restore_dacl
+  check "no access: nothing written" "$before" "$(listing)"
+}
+
 preflight "$wine" "$vantrel" "$recorder" "$crasher" "$resource_tool" "$probe" || exit 1
 save_key aedebug || exit 1
-trap 'end_programs; restore_key aedebug; summary e2e' EXIT
+save_dacl || exit 1
+trap 'end_programs; restore_dacl; restore_key aedebug; summary e2e' EXIT
 trap 'exit 1' INT TERM
+# The key's path as the program names it in its messages.
+KEY_PATH=$(winerun "$probe" string "$(winpath "$vantrel")" IDS_AEDEBUG_KEY) || exit 1
 
 if scenario_set_makes_selected_row_active; then
   scenario_crash_starts_active_debugger
@@ -307,5 +459,9 @@ scenario_arguments_change_nothing
 scenario_f1_help
 scenario_no_active_debugger
 scenario_listing_stops_before_debugger
+scenario_expandable_debugger_restored
+scenario_rows_differing_in_case
+scenario_set_tells_what_it_could_not_do
+scenario_unreadable_key_told_at_start
 scenario_without_template_ends_at_once
 scenario_screen_shows_key

@@ -10,7 +10,8 @@
 # in. The file reads top to bottom: the checks; starting Windows programs (one
 # helper, which also retries Wine's loader); reading the key and the dialog;
 # a session with the program (start, keys, select_row, finish); a crash;
-# saving and putting back the key; the start and the end of a run.
+# the program's message boxes and the key's permissions; saving and putting
+# back the key; the start and the end of a run.
 
 KEY='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\AeDebug'
 WINEDBG_LINE='winedbg --auto %ld %ld'
@@ -23,6 +24,7 @@ CHECK_BOX=1001
 failures=0
 sessions=0
 screens=0
+boxes=0
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
 pass() { echo "PASS: $1"; }
@@ -154,10 +156,16 @@ row_index() {
 
 # One value exactly as stored: type, size in bytes, text up to the first zero.
 value() { winerun "$probe" value "$1" | tr '\n' ' ' | sed 's/ $//'; }
-# 1 when Auto asks for the check box checked: text (REG_SZ or REG_EXPAND_SZ) "0".
-auto_checks_box() { [[ "$(value Auto)" =~ ^type:\ [12]\ .*\ text:\ 0$ ]] && echo 1 || echo 0; }
+# 1 when Auto asks for the check box checked: text (REG_SZ or REG_EXPAND_SZ)
+# "0", or the number 0 (REG_DWORD), as Windows reads it.
+auto_checks_box() {
+  [[ "$(value Auto)" =~ ^type:\ [12]\ .*\ text:\ 0$|^type:\ 4\ size:\ 4\ dword:\ 0$ ]] && echo 1 || echo 0
+}
 # What value() answers for REG_SZ text with its terminating zero.
 sz() { echo "type: 1 size: $((${#1} + 1)) text: $1"; }
+# The same for REG_EXPAND_SZ text, and for a REG_DWORD number.
+expand_sz() { echo "type: 2 size: $((${#1} + 1)) text: $1"; }
+dword() { echo "type: 4 size: 4 dword: $1"; }
 
 # Waits up to 5 s for value $1 to read $2 (so the check reads it only once
 # the program has had time to write), then checks it.
@@ -208,14 +216,20 @@ read_screen() {
     >"$work/screen.txt" 2>&1
 }
 
-vantrel_window() { xdotool search --onlyvisible --name '^Vantrel$' 2>/dev/null | head -n 1; }
+# The X window of the Vantrel dialog once shown, or nothing. The program's
+# message boxes have the same caption: the probe tells them apart.
+vantrel_window() { winerun "$probe" windows | sed -n 's/^dialog: \([0-9][0-9]*\)$/\1/p'; }
+# The X window of a message box of that dialog, shown, or nothing.
+box_window() { winerun "$probe" windows | sed -n 's/^box: \([0-9][0-9]*\)$/\1/p'; }
+# Any visible window captioned Vantrel: the dialog or one of its boxes.
+any_vantrel_window() { xdotool search --onlyvisible --name '^Vantrel$' 2>/dev/null | head -n 1; }
 
-# help_after KEY: presses it and answers the first line of the help box that
-# the dialog then shows within 3 s, or "none".
+# help_after KEY: presses it and answers the first line of the message box
+# that the dialog then shows within 3 s, or "none".
 help_after() {
   local help=none
   keys "$1"
-  poll 3 eval 'dialog; help=$(field help); [ "$help" != none ]'
+  poll 3 eval 'dialog; help=$(field box); [ "$help" != none ]'
   echo "$help"
 }
 
@@ -308,12 +322,14 @@ crash_ends() {
   wait "$PID"
 }
 
-# check_crash_starts_recorder LABEL: runs the crasher and checks that Windows
-# started the debugger registered as RECORDER_LINE for it: record_debugger
-# wrote its command line, filled in with the crashed process's id and an
-# event, to $record, and ended the crashed process.
+# check_crash_starts_recorder LABEL [LINE]: runs the crasher and checks that
+# Windows started the debugger registered as RECORDER_LINE for it (or the one
+# that starts with command line LINE, with %ld for the two numbers):
+# record_debugger wrote its command line, filled in with the crashed process's
+# id and an event, to $record, and ended the crashed process.
 check_crash_starts_recorder() {
-  local label=$1 crash_rc crash_pid lines="$record.unix" rec_line rec_pid rec_event expected_line
+  local label=$1 started=${2:-$RECORDER_LINE} crash_rc crash_pid lines="$record.unix" rec_line rec_pid rec_event
+  local expected_line
   rm -f "$record"
   launch crasher crash_ends "$crasher"
   crash_rc=$?
@@ -337,11 +353,135 @@ check_crash_starts_recorder() {
     indent <"$lines"
   fi
   check "$label: the pid given is the crashed process's" "$crash_pid" "$rec_pid"
-  expected_line=${RECORDER_LINE/\%ld/$rec_pid}
+  expected_line=${started/\%ld/$rec_pid}
   expected_line=${expected_line/\%ld/$rec_event}
   check "$label: the debugger's command line is the registered one, filled in" "$expected_line" "$rec_line"
   check "$label: the process could be ended and the event signalled" \
     "terminated: 1, event set: 1" "$(grep -E '^(terminated|event set):' "$lines" | paste -sd, | sed 's/,/, /')"
+}
+
+# told NAME [INSERT [ERROR]]: string NAME of the program's string table (read
+# from the file) with INSERT for its %1 and, on the line under it, Windows'
+# words for error code ERROR: what a message box of the program says of one
+# thing it could not do.
+told() {
+  local text
+  text=$(winerun "$probe" string "$(winpath "$vantrel")" "$1") || return 1
+  text=${text//'%1'/"${2:-}"}
+  if [ -n "${3:-}" ]; then
+    text+=$'\n'$(winerun "$probe" error "$3") || return 1
+  fi
+  printf '%s\n' "$text"
+}
+
+# The message box that the dialog shows, as the probe reads it and its
+# picture, in $work/box.txt and $work/box.ppm; false while none shows.
+box() { winerun "$probe" box "$(winpath "$work/box.ppm")" >"$work/box.txt" && ! grep -qx 'box: none' "$work/box.txt"; }
+# Which of the dialog and a box of it show: "dialog: shown|none", "box: shown|none".
+shown_windows() { winerun "$probe" windows | sed -E 's/: [0-9]+$/: shown/'; }
+
+# check_box LABEL TEXT [OWNER]: checks the message box that the dialog shows
+# within 5 s as a person sees it: captioned Vantrel, owned by the dialog
+# (OWNER "shown", or "not shown" while the dialog opens), one OK button, the
+# warning icon, and TEXT both as the box holds it and as read from the screen.
+# Then Enter must close it and leave the dialog shown. False when no box
+# showed.
+check_box() {
+  local label=$1 expected=$2 owner=${3:-shown}
+  if ! poll 5 box; then
+    fail "$label: a message box shows"
+    return 1
+  fi
+  check "$label: a message box: caption, owner, buttons, icon" \
+    "$(printf '%s\n' 'box: Vantrel' "owner: the dialog, $owner" 'button 1: OK' 'icon: warning')" \
+    "$(grep -E '^(box|owner|button [0-9]+|icon): ' "$work/box.txt")"
+  check "$label: the box's text" "$expected" "$(sed -n 's/^text: //p' "$work/box.txt")"
+  check_box_screen "$label" "$expected"
+  keys Return
+  poll 5 box_closed
+  check "$label: Enter closes the box, the dialog stays" "dialog: shown, box: none, running" \
+    "$(shown_windows | paste -sd, | sed 's/,/, /'), $(alive "$PID" && echo running || echo ended)"
+}
+box_closed() { [ "$(shown_windows | paste -sd,)" == "dialog: shown,box: none" ]; }
+
+# check_box_screen LABEL TEXT: reads the message box that shows from the
+# screen (read_box.py), again for up to 5 s until it says TEXT: painting
+# follows the showing.
+check_box_screen() {
+  local label=$1 ok=yes line
+  boxes=$((boxes + 1))
+  printf '%s\n' "$2" >"$work/box-expected.txt"
+  poll 5 read_box || ok=
+  while IFS= read -r line; do
+    case $line in
+      'ok: '*) pass "$label: screen: ${line#ok: }" ;;
+      'bad: '*) fail "$label: screen: ${line#bad: }" ;;
+      *) echo "$line" ;;
+    esac
+  done <"$work/box-read.txt"
+  if [ -z "$ok" ]; then
+    grep -q '^bad: ' "$work/box-read.txt" || fail "$label: screen: read (read_box.py failed)"
+    mv "$work/box.ppm" "$work/box-$boxes.ppm" 2>/dev/null
+    cp "$work/box.txt" "$work/box-$boxes.txt"
+    echo "    (kept: $work/box-$boxes.ppm and its .txt)"
+  fi
+}
+read_box() {
+  box && python3 "$here/read_box.py" "$work/box.ppm" "$work/box.txt" "$work/box-expected.txt" \
+    >"$work/box-read.txt" 2>&1
+}
+
+# check_no_box LABEL: once the dialog has answered (what a key did is done),
+# it shows no message box.
+check_no_box() {
+  dialog
+  check "$1: no message box" none "$(field box)"
+}
+
+# Settles a start: true once a message box of the dialog shows within 20 s;
+# false when the dialog showed without one, or the program ended first.
+shows_box() {
+  local shown
+  poll 20 eval 'shown=$(shown_windows | paste -sd,); [ "$shown" != "dialog: none,box: none" ] || ended'
+  [ "$shown" == "dialog: none,box: shown" ] && alive "$PID"
+}
+
+# start_behind_box LABEL EXE ARGS...: starts the program, which must show a
+# message box before its dialog, and gives the box the keyboard; sets PID.
+# When no box shows first, fails LABEL, ends the program and answers false.
+# Once the box is closed, focus_dialog gives the dialog the keyboard.
+start_behind_box() {
+  local label=$1 box_win
+  shift
+  sessions=$((sessions + 1))
+  if ! launch "vantrel-$sessions" shows_box "$@"; then
+    fail "$label: a message box shows within 20 s, before the dialog ($(shown_windows | paste -sd,))"
+    end_now "$PID"
+    return 1
+  fi
+  box_win=$(box_window)
+  xdotool mousemove --window "$box_win" 5 5 windowfocus "$box_win"
+  sleep 0.5
+}
+focus_dialog() {
+  WIN=$(vantrel_window)
+  [ -n "$WIN" ] && xdotool mousemove --window "$WIN" 5 5 windowfocus "$WIN"
+  sleep 0.5
+}
+
+# The key's DACL in SDDL, as an administrator sets it: everybody may read
+# the key and nobody write it; nobody may read or write it, only give the
+# rights back.
+READ_ONLY_DACL='D:(A;;KR;;;WD)'
+NO_ACCESS_DACL='D:(A;;WD;;;WD)'
+ERROR_ACCESS_DENIED=5
+set_dacl() { winerun "$probe" dacl "$1" >/dev/null; }
+# save_dacl: keeps the key's DACL as found, for restore_dacl.
+save_dacl() { winerun "$probe" dacl >"$work/dacl-saved.txt"; }
+restore_dacl() {
+  [ -s "$work/dacl-saved.txt" ] || return 0
+  set_dacl "$(cat "$work/dacl-saved.txt")"
+  check "the AeDebug key's DACL is as it was found" "$(cat "$work/dacl-saved.txt")" "$(winerun "$probe" dacl)"
 }
 
 # save_key NAME: keeps the key as found, for restore_key NAME.
@@ -394,7 +534,7 @@ preflight() {
       *' '*) echo "FAIL: the debugger command line is unquoted: no spaces in $f"; return 1 ;;
     esac
   done
-  if [ -n "$(vantrel_window)" ]; then
+  if [ -n "$(any_vantrel_window)" ]; then
     echo "FAIL: a Vantrel window is already open on $DISPLAY"
     return 1
   fi
