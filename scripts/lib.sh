@@ -68,11 +68,25 @@ vantrel_start_wine() {
 
 # vantrel_show_hooks BUILD_DIR: after ctest, shows that the import hooks took
 # effect in that build's programs: the calls met through each, per key state
-# (list = the first listing, set = Set with its refresh).
+# (list = the first listing, set = Set with its refresh). Shows nothing when
+# the test that counts them did not run.
 vantrel_show_hooks() {
-  local log=$1/Testing/Temporary/LastTest.log
+  local log=$1/Testing/Temporary/LastTest.log lines
   [ -f "$log" ] || return 0
+  lines=$(sed -n '/\[ RUN      \] CommandLineSafetyTest.EveryRefusedCallKeepsEveryCommandLine/,/\] CommandLineSafetyTest.EveryRefusedCallKeepsEveryCommandLine/p' "$log" |
+    grep -E '^[^[].*: RegOpenKeyExA/list [0-9]+' | sed 's/^/  /') || true
+  [ -n "$lines" ] || return 0
   echo "Calls met through the import hooks ($(basename "$1")):"
-  sed -n '/\[ RUN      \] CommandLineSafetyTest.EveryRefusedCallKeepsEveryCommandLine/,/\] CommandLineSafetyTest.EveryRefusedCallKeepsEveryCommandLine/p' "$log" |
-    grep -E '^[^[].*: RegOpenKeyExA/list [0-9]+' | sed 's/^/  /'
+  echo "$lines"
+}
+
+# vantrel_verdict NAME STATUS: the last line of a run, which ends with ctest's
+# exit code, STATUS; answers it.
+vantrel_verdict() {
+  if [ "$2" -eq 0 ]; then
+    echo "$1: passed"
+  else
+    echo "$1: failed (exit code $2)"
+  fi
+  return "$2"
 }
