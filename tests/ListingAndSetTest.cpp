@@ -159,8 +159,8 @@ TEST_F(ListingAndSetTest, SetWritesAutoAndChangesDebuggerOnlyForANewCommandLine)
                 EXPECT_TRUE(SelectedRows(List(hDlg)).empty());
                 // A new "Previous debugger" row stands where the registry
                 // enumerates it, and the chosen debugger's own row keeps its text.
-                EXPECT_EQ(ListRows(List(hDlg))[RowOf(hDlg, "Alpha")].commandLine, kAlpha);
-                EXPECT_EQ(ListRows(List(hDlg))[RowOf(hDlg, "Previous debugger")].commandLine, kWinedbg);
+                EXPECT_EQ(ShownCommandLine(hDlg, "Alpha"), kAlpha);
+                EXPECT_EQ(ShownCommandLine(hDlg, "Previous debugger"), kWinedbg);
             }
             else
             {
@@ -531,7 +531,7 @@ TEST_F(ListingAndSetTest, DebuggerThatCannotBeReadIsNeverOverwritten)
         m_key.Set("Previous debugger", Sz(kBeta));
         m_key.Set("Alpha", Sz(kAlpha));
         Run([&](HWND hDlg) {
-            EXPECT_EQ(ListRows(List(hDlg))[RowOf(hDlg, "Debugger")].commandLine, UnreadableMarker());
+            EXPECT_EQ(ShownCommandLine(hDlg, "Debugger"), UnreadableMarker());
             SelectByName(hDlg, "Alpha");
             PressSet(hDlg);
         });

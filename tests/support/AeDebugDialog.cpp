@@ -53,6 +53,18 @@ void SelectByName(HWND hDlg, const std::string& name)
         SelectRow(List(hDlg), nRow);
 }
 
+std::string ShownCommandLine(HWND hDlg, const std::string& name)
+{
+    const std::vector<ListRow> rows = ListRows(List(hDlg));
+    const int nRow = FindRow(rows, name);
+    if (nRow < 0)
+    {
+        ADD_FAILURE() << "no row named " << name;
+        return std::string();
+    }
+    return rows[static_cast<size_t>(nRow)].commandLine;
+}
+
 std::string UnreadableMarker()
 {
     CString str;

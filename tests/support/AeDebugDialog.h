@@ -22,6 +22,9 @@ int FindRow(HWND hDlg, const std::string& name);
 // The same, and a test failure when there is no such row.
 int RowOf(HWND hDlg, const std::string& name);
 void SelectByName(HWND hDlg, const std::string& name);
+// The command line that the row named name shows; empty, and a test
+// failure, when there is no such row.
+std::string ShownCommandLine(HWND hDlg, const std::string& name);
 
 // The text that rows show for a value that cannot be read whole as text.
 std::string UnreadableMarker();

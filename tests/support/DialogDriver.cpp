@@ -3,7 +3,9 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs)
@@ -32,13 +34,15 @@ namespace
 struct FindDialog
 {
     HWND hExcept = NULL;
+    bool bVisibleOnly = true;
     HWND hDlg = NULL;
     static BOOL CALLBACK Proc(HWND hWnd, LPARAM lParam)
     {
         FindDialog* pFind = reinterpret_cast<FindDialog*>(lParam);
         char szClass[32] = {};
         ::GetClassNameA(hWnd, szClass, sizeof szClass);
-        if (hWnd != pFind->hExcept && lstrcmpA(szClass, "#32770") == 0 && ::IsWindowVisible(hWnd))
+        if (hWnd != pFind->hExcept && lstrcmpA(szClass, "#32770") == 0 &&
+            (!pFind->bVisibleOnly || ::IsWindowVisible(hWnd)))
         {
             pFind->hDlg = hWnd;
             return FALSE;
@@ -46,6 +50,24 @@ struct FindDialog
         return TRUE;
     }
 };
+
+BOOL CALLBACK DescribeWindow(HWND hWnd, LPARAM lParam)
+{
+    char szClass[64] = {};
+    ::GetClassNameA(hWnd, szClass, sizeof szClass);
+    *reinterpret_cast<std::ostringstream*>(lParam) << "  " << szClass << (::IsWindowVisible(hWnd) ? ", visible" : ", hidden")
+                                                    << ", caption \"" << WindowText(hWnd) << "\"\n";
+    return TRUE;
+}
+
+// The top-level windows of a thread, shown or not, with their captions.
+std::string DescribeThreadWindows(DWORD dwThreadId)
+{
+    std::ostringstream os;
+    ::EnumThreadWindows(dwThreadId, &DescribeWindow, reinterpret_cast<LPARAM>(&os));
+    const std::string text = os.str();
+    return text.empty() ? "  none\n" : text;
+}
 }
 
 HWND FindThreadDialog(DWORD dwThreadId, HWND hExcept)
@@ -59,11 +81,24 @@ HWND FindThreadDialog(DWORD dwThreadId, HWND hExcept)
 INT_PTR RunModal(const std::function<INT_PTR()>& modal, const std::function<void(HWND hDlg)>& steps)
 {
     const DWORD dwUiThread = ::GetCurrentThreadId();
+    std::atomic<bool> bReturned(false);
     std::thread driver([&] {
         HWND hDlg = NULL;
-        if (!WaitFor([&] { return (hDlg = FindThreadDialog(dwUiThread)) != NULL; }))
+        // No dialog shows once the modal call has returned.
+        WaitFor([&] { return (hDlg = FindThreadDialog(dwUiThread)) != NULL || bReturned; });
+        if (hDlg == NULL)
         {
-            ADD_FAILURE() << "the dialog did not become visible";
+            ADD_FAILURE() << (bReturned ? "the modal call returned before a dialog became visible"
+                                        : "no dialog became visible")
+                          << "; the thread's windows:\n"
+                          << DescribeThreadWindows(dwUiThread);
+            // A dialog that was made but never shown would keep its modal loop
+            // running for ever.
+            FindDialog hidden;
+            hidden.bVisibleOnly = false;
+            ::EnumThreadWindows(dwUiThread, &FindDialog::Proc, reinterpret_cast<LPARAM>(&hidden));
+            if (hidden.hDlg != NULL)
+                ::PostMessageA(hidden.hDlg, WM_COMMAND, IDCANCEL, 0);
             return;
         }
         steps(hDlg);
@@ -71,6 +106,7 @@ INT_PTR RunModal(const std::function<INT_PTR()>& modal, const std::function<void
             ::PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
     });
     const INT_PTR nResult = modal();
+    bReturned = true;
     driver.join();
     return nResult;
 }
