@@ -12,17 +12,21 @@
 //                      picture in FILE, and where in the picture the list,
 //                      its columns, its first row and the check box are
 //   probe marker EXE   the text that program shows for a value it cannot show
-// Every line is "key: value"; rows are "row N: NAME<TAB>COMMAND LINE<TAB>STATE".
+// and the commands of ProbeProcesses.h. Every line is "key: value"; rows are
+// "row N: NAME<TAB>COMMAND LINE<TAB>STATE". The first line is always
+// "started": a probe that Wine failed to start says nothing.
+#include "Owned.h"
+#include "ProbeProcesses.h"
 #include "res/resource.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace
@@ -53,16 +57,6 @@ const char* TypeName(DWORD dwType)
     }
     return "REG_UNKNOWN";
 }
-
-// Owners of the probe's handles: each released, by the call given, when its
-// owner goes; an owner of NULL releases nothing.
-template <typename H, auto pfnRelease>
-struct Release
-{
-    void operator()(H h) const { pfnRelease(h); }
-};
-template <typename H, auto pfnRelease>
-using Owned = std::unique_ptr<std::remove_pointer_t<H>, Release<H, pfnRelease>>;
 
 void ReleaseScreenDC(HDC hDC)
 {
@@ -511,6 +505,8 @@ int PrintMarker(const char* pszExe)
 
 int main(int argc, char** argv)
 {
+    std::printf("started\n");
+    std::fflush(stdout);
     if (argc == 2 && std::strcmp(argv[1], "dialog") == 0)
         return PrintDialog();
     if (argc == 3 && std::strcmp(argv[1], "value") == 0)
@@ -521,6 +517,17 @@ int main(int argc, char** argv)
         return PrintScreen(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "marker") == 0)
         return PrintMarker(argv[2]);
-    std::fprintf(stderr, "usage: probe dialog | probe value NAME | probe values | probe screen FILE | probe marker EXE\n");
+    if (argc >= 3 && std::strcmp(argv[1], "run") == 0)
+        return RunProgram(argc - 2, argv + 2);
+    if (argc == 2 && std::strcmp(argv[1], "windows") == 0)
+        return PrintWindows();
+    if (argc == 3 && std::strcmp(argv[1], "children") == 0)
+        return PrintChildren(std::strtoul(argv[2], NULL, 10));
+    if (argc == 3 && std::strcmp(argv[1], "end") == 0)
+        return EndProcess(std::strtoul(argv[2], NULL, 10));
+    if (argc == 2 && std::strcmp(argv[1], "hold") == 0)
+        return HoldDesktop();
+    std::fprintf(stderr, "usage: probe dialog | probe value NAME | probe values | probe screen FILE | probe marker EXE\n"
+                         "       probe run EXE [ARGS...] | probe windows | probe children PID | probe end PID | probe hold\n");
     return 2;
 }

@@ -249,15 +249,16 @@ scenario_without_template_ends_at_once() {
 
   before=$(listing)
   if launch vantrel-notemplate ends_at_once "$notemplate"; then
-    wait "$PID" 2>/dev/null
-    pass "no template: the program ends within 5 s (exit code $?)"
+    reap
+    pass "no template: the program ends within 5 s (exit code $EXIT_CODE)"
   else
     fail "no template: the program ends within 5 s (still running)"
     end_now "$PID"
   fi
   check "no template: no Vantrel window appears (seen?)" "" "$seen"
-  # An ending at once proves nothing if it was Wine's loader that gave up.
-  check "no template: Wine started it" "" "$(grep 'ShellExecuteEx failed' "$work/vantrel-notemplate.out")"
+  # An ending at once proves nothing if Windows never started it.
+  check "no template: Windows started it" running \
+    "$(tr -d '\r' <"$work/vantrel-notemplate.out" | sed -n 's/^\(running\): pid [0-9]*$/\1/p')"
   check "no template: nothing written" "$before" "$(listing)"
 }
 

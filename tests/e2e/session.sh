@@ -8,7 +8,8 @@
 # recorder (record_debugger.exe), crasher, with RECORDER_LINE, the command line
 # that registers the recorder, writing to $record; work is the folder written
 # in. The file reads top to bottom: the checks; starting Windows programs (one
-# helper, which also retries Wine's loader); reading the key and the dialog;
+# helper, which also starts again what Wine failed to start); reading the key
+# and the dialog;
 # a session with the program (start, keys, select_row, finish); a crash;
 # saving and putting back the key; the start and the end of a run.
 
@@ -72,46 +73,119 @@ end_now() {
   wait "$1" 2>/dev/null
 }
 
+# Seconds since $1, a value of EPOCHREALTIME, to a tenth.
+since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }'; }
+
 # launch NAME SETTLE EXE ARGS...: starts a Windows program in the background,
 # its standard output in $work/NAME.out and its standard error in
 # $work/NAME.err (never a pipe, which a Wine service could keep open), sets
-# PID, then runs SETTLE, which returns once the start has come to something;
-# answers what SETTLE answers.
-# Now and then Wine's loader fails to start a program ("ShellExecuteEx failed:
-# Internal error" on standard output, and the program ends): it is started
-# again, three times at most.
+# PID and STARTED_AT, then runs SETTLE, which returns once the start has come
+# to something; answers what SETTLE answers.
+#
+# A start that Wine gives up on must be told from a program that ran and
+# failed, and Wine says nothing of it with its debug output off: Debian's
+# 64-bit loader, built without Wine's preloader, ends with exit code 1 when
+# Linux happened to put the loader's heap where Wine maps its shared user data
+# (about one start in five thousand). So the probe, the crasher and
+# resource_tool say "started" first thing, and any other program (Vantrel,
+# reg) is started through "probe run", which says whether Windows started it.
+# A start that never ran is made again, three times at most, and said so.
 launch() {
-  local name=$1 settle=$2 attempt status
+  local name=$1 settle=$2 attempt status command
   shift 2
+  case $1 in
+    "$probe" | "$crasher" | "${resource_tool-}") command=("$@") ;;
+    /*) command=("$probe" run "$(winpath "$1")" "${@:2}") ;;
+    *) command=("$probe" run "$@") ;;
+  esac
   for attempt in 1 2 3; do
-    "$wine" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
+    STARTED_AT=$EPOCHREALTIME
+    EXIT_CODE=
+    "$wine" "${command[@]}" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
     PID=$!
     "$settle"
     status=$?
-    if alive "$PID" || ! grep -q '^ShellExecuteEx failed' "$work/$name.out"; then
-      break
-    fi
-    echo "note: Wine could not start $1 (attempt $attempt)" >&2
-    sleep 0.5
+    alive "$PID" || reap
+    start_failed "$name" || break
+    echo "note: Wine did not start $(basename "${1//\\//}") (attempt $attempt of 3):" >&2
+    tell_run "$name" | indent >&2
   done
   return "$status"
 }
 
+# True when the program of launch NAME has ended without saying that it
+# started, or "probe run" said that Windows did not start it.
+start_failed() {
+  alive "$PID" && return 1
+  [ "$(sed -n '1{s/\r$//;p}' "$work/$1.out")" != started ] || grep -q '^not started: ' "$work/$1.out"
+}
+
+# Waits for the program's end: its exit code in EXIT_CODE, and answered;
+# RAN says how long it ran, to when its end was seen.
+reap() {
+  if [ -z "$EXIT_CODE" ]; then
+    wait "$PID"
+    EXIT_CODE=$?
+    RAN=$(since "$STARTED_AT")
+  fi
+  return "$EXIT_CODE"
+}
+
+# What the program of launch NAME did, once reaped if it has ended: how long
+# it ran and how it ended, and all it said.
+tell_run() {
+  local f
+  if [ -z "$EXIT_CODE" ]; then
+    echo "still running after $(since "$STARTED_AT") s"
+  else
+    echo "ended within $RAN s, exit code $EXIT_CODE"
+  fi
+  for f in out err; do
+    if [ -s "$work/$1.$f" ]; then
+      echo "standard $([ $f == out ] && echo output || echo error):"
+      tr -d '\r' <"$work/$1.$f" | sed 's/^/  /'
+    else
+      echo "standard $([ $f == out ] && echo output || echo error): nothing"
+    fi
+  done
+}
+
+# The top-level windows there are, shown or not, with their captions: as
+# Windows lists them, and as the X server has them.
+tell_windows() {
+  local visible id
+  echo "windows, as the probe lists them:"
+  winerun "$probe" windows | sed 's/^/  /'
+  echo "X windows with a name:"
+  visible=$(xdotool search --onlyvisible --name . 2>/dev/null)
+  for id in $(xdotool search --name . 2>/dev/null); do
+    printf '  %s, %s: "%s"\n' "$id" "$(grep -qx "$id" <<<"$visible" && echo shown || echo not shown)" \
+      "$(xdotool getwindowname "$id" 2>/dev/null)"
+  done
+}
+
 # Settles a start: the program has ended; answers its exit code.
-runs_to_end() { wait "$PID"; }
+runs_to_end() { reap; }
+
+# What the program of launch NAME wrote to its standard output, but the lines
+# that say it started.
+program_output() {
+  tr -d '\r' <"$work/$1.out" | awk 'NR == 1 && $0 == "started" { next }
+    NR == 2 && /^running: pid [0-9]+$/ { next } { print }'
+}
 
 # Runs a Windows program to its end; its standard output, without carriage
 # returns, is ours. A failure is told on standard error with all the program
 # said: a check of what it printed would show only an empty answer.
 winerun() {
-  local PID rc
+  local PID STARTED_AT EXIT_CODE RAN rc
   launch winerun runs_to_end "$@"
   rc=$?
   if [ $rc -ne 0 ]; then
-    echo "note: $* ended with exit code $rc, saying:" >&2
-    cat "$work/winerun.out" "$work/winerun.err" | tr -d '\r' | indent >&2
+    echo "note: $* ended with exit code $rc:" >&2
+    tell_run winerun | indent >&2
   fi
-  tr -d '\r' <"$work/winerun.out"
+  program_output winerun
   return $rc
 }
 
@@ -234,14 +308,17 @@ shows_window() {
 }
 
 # start LABEL EXE ARGS...: starts the program and gives its window the
-# keyboard; sets PID and WIN. When no window shows, fails LABEL, ends the
-# program and answers false.
+# keyboard; sets PID and WIN. When no window shows, fails LABEL, tells what
+# there was, ends the program and answers false.
 start() {
-  local label=$1
+  local label=$1 name
   shift
   sessions=$((sessions + 1))
-  if ! launch "vantrel-$sessions" shows_window "$@"; then
+  name=vantrel-$sessions
+  if ! launch "$name" shows_window "$@"; then
     fail "$label: no visible window captioned Vantrel within 20 s"
+    alive "$PID" || reap
+    { tell_run "$name"; tell_windows; } | indent
     end_now "$PID"
     return 1
   fi
@@ -292,7 +369,7 @@ finish() {
   if [ $# -eq 3 ]; then before=$(listing); fi
   keys "$key"
   if poll 10 ended; then
-    wait "$PID" 2>/dev/null
+    reap
     pass "$label: $key ends the program"
   else
     fail "$label: $key ends the program (pid $PID still running after 10 s)"
@@ -305,7 +382,7 @@ finish() {
 # 30 s if no debugger ended it.
 crash_ends() {
   poll 30 ended || kill "$PID" 2>/dev/null
-  wait "$PID"
+  reap
 }
 
 # check_crash_starts_recorder LABEL: runs the crasher and checks that Windows
@@ -320,8 +397,9 @@ check_crash_starts_recorder() {
   crash_pid=$(tr -d '\r' <"$work/crasher.out" | sed -n 's/^pid: //p')
   check "$label: ended by the debugger it started (exit code)" "$CRASH_EXIT_CODE" "$crash_rc"
   if [ ! -f "$record" ]; then
-    fail "$label: record_debugger.exe was started and wrote $record (no such file; the crasher said:)"
-    tr -d '\r' <"$work/crasher.err" | indent
+    fail "$label: record_debugger.exe was started and wrote $record (no such file)"
+    echo "    the crasher:"
+    tell_run crasher | indent
     return
   fi
   pass "$label: record_debugger.exe was started and wrote $record"
