@@ -62,11 +62,7 @@ vantrel_wine_steady=(setarch "$(uname -m)" --addr-no-randomize)
 
 # vantrel_start_wine: keeps the current prefix's server running and starts
 # Wine's own processes now, with nothing inherited: started from a test, they
-# would hold its output pipe open, and ctest would wait for them. Then holds
-# Wine's desktop until vantrel_stop_wine: Wine closes a desktop a second after
-# the last program that used it has ended, and a program that starts in that
-# second gets no display driver, so its windows never show. Answers false,
-# having said why, when the desktop cannot be held.
+# would hold its output pipe open, and ctest would wait for them.
 vantrel_start_wine() {
   wineserver -p
   # Windows left to the X server rather than to a window manager: there is
@@ -77,15 +73,19 @@ vantrel_start_wine() {
     "$WINE64_LOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 && break
   done
   "$WINE64_LOADER" cmd /c exit </dev/null >/dev/null 2>&1
-  vantrel_hold_desktop
 }
 
 # The probe that holds the desktop: its process id, and what it said.
 VANTREL_DESKTOP_HOLDER=
 VANTREL_DESKTOP_SAID=
 
-# A probe that Wine failed to start says nothing, not even "started": that
-# start is made again, three times at most.
+# vantrel_hold_desktop: holds Wine's desktop until vantrel_release_desktop,
+# with a probe of the x64 build. Wine closes a desktop a second after the last
+# program that used it has ended, and a program that starts in that second
+# gets no display driver, so its windows never show. Answers false, having
+# said why, when the desktop cannot be held. A probe that Wine failed to start
+# says nothing, not even "started": that start is made again, three times at
+# most.
 vantrel_hold_desktop() {
   local probe=$VANTREL_ROOT/build/x64/tests/e2e/probe.exe attempt waited
   VANTREL_DESKTOP_SAID=$(mktemp)
@@ -107,12 +107,12 @@ vantrel_hold_desktop() {
   done
   echo "cannot hold Wine's desktop: the probe ran $((waited / 10)) s and said:"
   tr -d '\r' <"$VANTREL_DESKTOP_SAID" | sed 's/^/  | /'
-  vantrel_stop_wine
+  vantrel_release_desktop
   return 1
 }
 
-# vantrel_stop_wine: lets go of the desktop that vantrel_start_wine holds.
-vantrel_stop_wine() {
+# vantrel_release_desktop: lets go of the desktop that vantrel_hold_desktop holds.
+vantrel_release_desktop() {
   if [ -n "$VANTREL_DESKTOP_HOLDER" ]; then
     kill "$VANTREL_DESKTOP_HOLDER" 2>/dev/null
     wait "$VANTREL_DESKTOP_HOLDER" 2>/dev/null
