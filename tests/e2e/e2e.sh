@@ -296,7 +296,7 @@ scenario_screen_shows_key() {
 
 preflight "$wine" "$vantrel" "$recorder" "$crasher" "$resource_tool" "$probe" || exit 1
 save_key aedebug || exit 1
-trap 'end_programs; restore_key aedebug; summary e2e' EXIT
+trap 'status=$?; end_programs; restore_key aedebug; summary e2e "$status"' EXIT
 trap 'exit 1' INT TERM
 
 if scenario_set_makes_selected_row_active; then
@@ -310,3 +310,4 @@ scenario_no_active_debugger
 scenario_listing_stops_before_debugger
 scenario_without_template_ends_at_once
 scenario_screen_shows_key
+ran_to_end=yes

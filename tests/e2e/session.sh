@@ -22,6 +22,7 @@ LIST=1002            # control ids, as the probe reports the focus
 CHECK_BOX=1001
 
 failures=0
+ran_to_end=
 sessions=0
 screens=0
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
@@ -43,18 +44,36 @@ check() {
   fi
 }
 
-# SECONDS of a time limit in microseconds, stretched by VANTREL_TIME_SCALE
-# (default 1): an emulated machine, ten times slower, sets 10.
-limit_us() { awk -v s="$1" -v k="${VANTREL_TIME_SCALE:-1}" 'BEGIN { printf "%d", s * k * 1000000 }'; }
+# SECONDS of a time limit in microseconds, stretched by SCALE.
+limit_us() { awk -v s="$1" -v k="$2" 'BEGIN { printf "%d", s * k * 1000000 }'; }
 
 # poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; false
-# if it has not within SECONDS (scaled). The command may set its caller's
+# if it has not within SECONDS, stretched by VANTREL_TIME_SCALE (default 1).
+# For what Wine does: start a program and show its first window, end it,
+# start a debugger for a crash, which an emulated machine, ten times slower,
+# does ten times slower (it sets 10). The command may set its caller's
 # variables.
 poll() {
-  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $(limit_us "$1")))
-  shift
+  poll_for "$(limit_us "$1" "${VANTREL_TIME_SCALE:-1}")" 1 "${@:2}"
+}
+
+# poll_reads SECONDS COMMAND...: the same for a COMMAND that reads, with a
+# Windows program, what a running program did in answer to keys: false once
+# it has failed for SECONDS and at least twice. The limit is not stretched:
+# what is slow in an emulated machine is the read itself, which starts a
+# Windows program (1 to 34 s there, where the program's answer was always
+# there at the first read); the second read is the margin.
+poll_reads() {
+  poll_for "$(limit_us "$1" 1)" 2 "${@:2}"
+}
+
+# poll_for MICROSECONDS TRIES COMMAND...
+poll_for() {
+  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $1)) tries=$2 tried=0
+  shift 2
   until "$@"; do
-    [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || return 1
+    tried=$((tried + 1))
+    [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || [ "$tried" -lt "$tries" ] || return 1
     sleep 0.1
   done
 }
@@ -233,11 +252,12 @@ auto_checks_box() { [[ "$(value Auto)" =~ ^type:\ [12]\ .*\ text:\ 0$ ]] && echo
 # What value() answers for REG_SZ text with its terminating zero.
 sz() { echo "type: 1 size: $((${#1} + 1)) text: $1"; }
 
-# Waits up to 5 s for value $1 to read $2 (so the check reads it only once
-# the program has had time to write), then checks it.
+# check_value LABEL NAME EXPECTED: waits for value NAME to read EXPECTED, for
+# 5 s and two reads at least, or until the program has ended (so the check
+# reads it only once the program has had time to write), then checks it.
 check_value() {
   local label=$1 name=$2 expected=$3 actual
-  poll 5 eval 'actual=$(value "$name"); [ "$actual" == "$expected" ]'
+  poll_reads 5 eval 'actual=$(value "$name"); [ "$actual" == "$expected" ] || ended'
   check "$label: \"$name\"" "$expected" "$actual"
 }
 
@@ -252,14 +272,15 @@ selected_rows() { sed -n -E 's/^row [0-9]+: (.*)\tselected$/\1/p' "$work/dialog.
 # key: each row's name and command line drawn in its cells in the key's order,
 # nothing below the last row, the check box drawn as Auto says, and the
 # selection drawn on the row named SELECTED or on none. What the list holds
-# plays no part. The screen is read again for up to 5 s until it passes: a
-# change is painted some time after it is made.
+# plays no part. The screen is read again until it passes, for 5 s and two
+# reads at least, or until the program has ended: a change is painted some
+# time after it is made.
 screen_check() {
-  local label=$1 selected=${2:-} checked ok=yes line f
+  local label=$1 selected=${2:-} checked ok= line f
   screens=$((screens + 1))
   winerun "$probe" values | rows_to_show >"$work/screen-rows.txt"
   checked=$(auto_checks_box)
-  poll 5 read_screen "$checked" "$selected" || ok=
+  poll_reads 5 eval 'read_screen "$checked" "$selected" && ok=yes || ended'
   while IFS= read -r line; do
     case $line in
       'ok: '*) pass "$label: screen: ${line#ok: }" ;;
@@ -285,11 +306,11 @@ read_screen() {
 vantrel_window() { xdotool search --onlyvisible --name '^Vantrel$' 2>/dev/null | head -n 1; }
 
 # help_after KEY: presses it and answers the first line of the help box that
-# the dialog then shows within 3 s, or "none".
+# the dialog then shows, within 3 s and two reads, or "none".
 help_after() {
   local help=none
   keys "$1"
-  poll 3 eval 'dialog; help=$(field help); [ "$help" != none ]'
+  poll_reads 3 eval 'dialog; help=$(field help); [ "$help" != none ] || ended'
   echo "$help"
 }
 
@@ -378,11 +399,28 @@ finish() {
   if [ $# -eq 3 ]; then check "$3: nothing written" "$before" "$(listing)"; fi
 }
 
-# Settles the crasher's start: its end, with its exit code; it is ended after
-# 30 s if no debugger ended it.
+# Settles the crasher's start: its end, with its exit code. The debugger
+# that Windows starts for the crash is a child of the crashed process: when it
+# is any program but record_debugger.exe, the outcome is known at once; that
+# debugger is then ended and named in OTHER_DEBUGGER, and the crasher is
+# ended too. The crasher is ended after 30 s if nothing ended it.
 crash_ends() {
-  poll 30 ended || kill "$PID" 2>/dev/null
+  OTHER_DEBUGGER=
+  poll 30 crash_settled || true
+  local pid
+  for pid in $(sed -n 's/^pid \([0-9]*\): .*/\1/p' <<<"$OTHER_DEBUGGER"); do
+    winerun "$probe" end "$pid" >/dev/null
+  done
+  alive "$PID" && kill "$PID" 2>/dev/null
   reap
+}
+crash_settled() {
+  local crash_pid
+  ended && return 0
+  crash_pid=$(tr -d '\r' <"$work/crasher.out" | sed -n 's/^pid: //p')
+  [ -n "$crash_pid" ] || return 1
+  OTHER_DEBUGGER=$(winerun "$probe" children "$crash_pid" | grep -v ': record_debugger\.exe$')
+  [ -n "$OTHER_DEBUGGER" ]
 }
 
 # check_crash_starts_recorder LABEL: runs the crasher and checks that Windows
@@ -398,6 +436,10 @@ check_crash_starts_recorder() {
   check "$label: ended by the debugger it started (exit code)" "$CRASH_EXIT_CODE" "$crash_rc"
   if [ ! -f "$record" ]; then
     fail "$label: record_debugger.exe was started and wrote $record (no such file)"
+    if [ -n "$OTHER_DEBUGGER" ]; then
+      echo "    Windows started another debugger for the crash:"
+      indent <<<"$OTHER_DEBUGGER"
+    fi
     echo "    the crasher:"
     tell_run crasher | indent
     return
@@ -444,9 +486,15 @@ end_programs() {
   for pid in $(jobs -p); do end_now "$pid"; done
 }
 
-# summary NAME: the verdict, and the exit code that tells it.
+# summary NAME STATUS: the verdict, and the exit code that tells it. STATUS
+# is the script's own when it ended: a run that stopped before the end of its
+# scenarios (an error in the script, a signal) has failed, whatever its checks
+# said.
 summary() {
   echo
+  if [ -z "$ran_to_end" ]; then
+    fail "$1 stopped before the end of its scenarios (exit status $2)"
+  fi
   if [ "$failures" -eq 0 ]; then
     echo "$1: all checks passed"
     exit 0
