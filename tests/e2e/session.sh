@@ -105,10 +105,12 @@ since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }'; 
 # failed, and Wine says nothing of it with its debug output off: Debian's
 # 64-bit loader, built without Wine's preloader, ends with exit code 1 when
 # Linux happened to put the loader's heap where Wine maps its shared user data
-# (about one start in five thousand). So the probe, the crasher and
-# resource_tool say "started" first thing, and any other program (Vantrel,
-# reg) is started through "probe run", which says whether Windows started it.
-# A start that never ran is made again, three times at most, and said so.
+# (about one start in five thousand; the test runs turn address randomization
+# off for that, see scripts/lib.sh, but a start may fail for other reasons).
+# So the probe, the crasher and resource_tool say "started" first thing, and
+# any other program (Vantrel, reg) is started through "probe run", which says
+# whether Windows started it. A start that never ran is made again, three
+# times at most, and said so.
 launch() {
   local name=$1 settle=$2 attempt status command
   shift 2
