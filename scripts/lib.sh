@@ -51,6 +51,15 @@ vantrel_prefix() {
   fi
 }
 
+# A command prefix for the test runs: Wine's programs without address
+# randomization. Debian builds Wine's loader without Wine's preloader, so
+# Linux puts the loader's heap anywhere in the gigabyte above it, and about
+# one start in five thousand it lands on the page where Wine maps its shared
+# user data (0x7ffe0000): Wine then gives up, with exit code 1 and, with its
+# debug output off, not a word. Without randomization the heap starts right
+# above the loader, far below that page.
+vantrel_wine_steady=(setarch "$(uname -m)" --addr-no-randomize)
+
 # vantrel_start_wine: keeps the current prefix's server running and starts
 # Wine's own processes now, with nothing inherited: started from a test, they
 # would hold its output pipe open, and ctest would wait for them.
@@ -66,13 +75,73 @@ vantrel_start_wine() {
   "$WINE64_LOADER" cmd /c exit </dev/null >/dev/null 2>&1
 }
 
+# The probe that holds the desktop: its process id, and what it said.
+VANTREL_DESKTOP_HOLDER=
+VANTREL_DESKTOP_SAID=
+
+# vantrel_hold_desktop: holds Wine's desktop until vantrel_release_desktop,
+# with a probe of the x64 build. Wine closes a desktop a second after the last
+# program that used it has ended, and a program that starts in that second
+# gets no display driver, so its windows never show. Answers false, having
+# said why, when the desktop cannot be held. A probe that Wine failed to start
+# says nothing, not even "started": that start is made again, three times at
+# most.
+vantrel_hold_desktop() {
+  local probe=$VANTREL_ROOT/build/x64/tests/e2e/probe.exe attempt waited
+  VANTREL_DESKTOP_SAID=$(mktemp)
+  for attempt in 1 2 3; do
+    "$WINE64_LOADER" "$probe" hold </dev/null >"$VANTREL_DESKTOP_SAID" 2>&1 &
+    VANTREL_DESKTOP_HOLDER=$!
+    # The first program on a display starts Wine's desktop process: seconds
+    # here, a minute in the emulated machine.
+    for waited in $(seq 1200); do
+      grep -q '^holding the desktop' "$VANTREL_DESKTOP_SAID" && return 0
+      kill -0 "$VANTREL_DESKTOP_HOLDER" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$VANTREL_DESKTOP_HOLDER" 2>/dev/null || grep -q '^started' "$VANTREL_DESKTOP_SAID"; then
+      break
+    fi
+    wait "$VANTREL_DESKTOP_HOLDER"
+    echo "note: Wine did not start the probe that holds the desktop (attempt $attempt of 3, exit code $?)"
+  done
+  echo "cannot hold Wine's desktop: the probe ran $((waited / 10)) s and said:"
+  tr -d '\r' <"$VANTREL_DESKTOP_SAID" | sed 's/^/  | /'
+  vantrel_release_desktop
+  return 1
+}
+
+# vantrel_release_desktop: lets go of the desktop that vantrel_hold_desktop holds.
+vantrel_release_desktop() {
+  if [ -n "$VANTREL_DESKTOP_HOLDER" ]; then
+    kill "$VANTREL_DESKTOP_HOLDER" 2>/dev/null
+    wait "$VANTREL_DESKTOP_HOLDER" 2>/dev/null
+    VANTREL_DESKTOP_HOLDER=
+  fi
+  rm -f "$VANTREL_DESKTOP_SAID"
+}
+
 # vantrel_show_hooks BUILD_DIR: after ctest, shows that the import hooks took
 # effect in that build's programs: the calls met through each, per key state
-# (list = the first listing, set = Set with its refresh).
+# (list = the first listing, set = Set with its refresh). Shows nothing when
+# the test that counts them did not run.
 vantrel_show_hooks() {
-  local log=$1/Testing/Temporary/LastTest.log
+  local log=$1/Testing/Temporary/LastTest.log lines
   [ -f "$log" ] || return 0
+  lines=$(sed -n '/\[ RUN      \] CommandLineSafetyTest.EveryRefusedCallKeepsEveryCommandLine/,/\] CommandLineSafetyTest.EveryRefusedCallKeepsEveryCommandLine/p' "$log" |
+    grep -E '^[^[].*: RegOpenKeyExA/list [0-9]+' | sed 's/^/  /') || true
+  [ -n "$lines" ] || return 0
   echo "Calls met through the import hooks ($(basename "$1")):"
-  sed -n '/\[ RUN      \] CommandLineSafetyTest.EveryRefusedCallKeepsEveryCommandLine/,/\] CommandLineSafetyTest.EveryRefusedCallKeepsEveryCommandLine/p' "$log" |
-    grep -E '^[^[].*: RegOpenKeyExA/list [0-9]+' | sed 's/^/  /'
+  echo "$lines"
+}
+
+# vantrel_verdict NAME STATUS: the last line of a run, which ends with ctest's
+# exit code, STATUS; answers it.
+vantrel_verdict() {
+  if [ "$2" -eq 0 ]; then
+    echo "$1: passed"
+  else
+    echo "$1: failed (exit code $2)"
+  fi
+  return "$2"
 }

@@ -1,11 +1,12 @@
-// Prints its process id, then dies of an access violation that nothing handles.
+// Says "started" and its process id, then dies of an access violation that
+// nothing handles. A crasher that Wine failed to start says nothing.
 #include <windows.h>
 
 #include <cstdio>
 
 int main()
 {
-    std::printf("pid: %lu\n", GetCurrentProcessId());
+    std::printf("started\npid: %lu\n", GetCurrentProcessId());
     std::fflush(stdout);
 
     // Both volatile: the compiler must neither know the address is null (and

@@ -13,7 +13,7 @@
 //                      picture in FILE, and where in the picture the list,
 //                      its columns, its first row and the check box are
 //   probe marker EXE   the text that program shows for a value it cannot show
-//   probe windows      the X windows of that dialog, once shown, and of a
+//   probe shown        the X windows of that dialog, once shown, and of a
 //                      visible message box of its program, whether the
 //                      dialog shows or not yet: "dialog: ID" and "box: ID",
 //                      or none
@@ -24,8 +24,12 @@
 //                      program's string table
 //   probe error CODE   Windows' text for an error code, without its line end
 //   probe dacl [SDDL]  the AeDebug key's DACL in SDDL; with SDDL, sets it
-// Every line is "key: value" (string, error and dacl print the text alone);
-// rows are "row N: NAME<TAB>COMMAND LINE<TAB>STATE".
+// and the commands of ProbeProcesses.h. Every line is "key: value" (string,
+// error and dacl print the text alone); rows are
+// "row N: NAME<TAB>COMMAND LINE<TAB>STATE". The first line is always
+// "started": a probe that Wine failed to start says nothing.
+#include "Owned.h"
+#include "ProbeProcesses.h"
 #include "res/resource.h"
 
 #include <windows.h>
@@ -39,7 +43,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace
@@ -70,16 +73,6 @@ const char* TypeName(DWORD dwType)
     }
     return "REG_UNKNOWN";
 }
-
-// Owners of the probe's handles: each released, by the call given, when its
-// owner goes; an owner of NULL releases nothing.
-template <typename H, auto pfnRelease>
-struct Release
-{
-    void operator()(H h) const { pfnRelease(h); }
-};
-template <typename H, auto pfnRelease>
-using Owned = std::unique_ptr<std::remove_pointer_t<H>, Release<H, pfnRelease>>;
 
 void ReleaseScreenDC(HDC hDC)
 {
@@ -303,7 +296,7 @@ std::string XWindow(HWND hWnd)
     return nWindow != 0 ? std::to_string(nWindow) : "none";
 }
 
-int PrintWindows()
+int PrintShown()
 {
     const VantrelWindows found = FindVantrelWindows();
     const HWND hDlg = found.ShownDialog();
@@ -849,6 +842,8 @@ int PrintMarker(const char* pszExe)
 
 int main(int argc, char** argv)
 {
+    std::printf("started\n");
+    std::fflush(stdout);
     if (argc == 2 && std::strcmp(argv[1], "dialog") == 0)
         return PrintDialog();
     if (argc == 3 && std::strcmp(argv[1], "value") == 0)
@@ -859,8 +854,8 @@ int main(int argc, char** argv)
         return PrintScreen(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "marker") == 0)
         return PrintMarker(argv[2]);
-    if (argc == 2 && std::strcmp(argv[1], "windows") == 0)
-        return PrintWindows();
+    if (argc == 2 && std::strcmp(argv[1], "shown") == 0)
+        return PrintShown();
     if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "box") == 0)
         return PrintBox(argc == 3 ? argv[2] : NULL);
     if (argc == 4 && std::strcmp(argv[1], "string") == 0)
@@ -871,7 +866,18 @@ int main(int argc, char** argv)
         return PrintDacl();
     if (argc == 3 && std::strcmp(argv[1], "dacl") == 0)
         return SetDacl(argv[2]);
-    std::fprintf(stderr, "usage: probe dialog | value NAME | values | screen FILE | marker EXE | windows | box [FILE]"
-                         " | string EXE NAME | error CODE | dacl [SDDL]\n");
+    if (argc >= 3 && std::strcmp(argv[1], "run") == 0)
+        return RunProgram(argc - 2, argv + 2);
+    if (argc == 2 && std::strcmp(argv[1], "windows") == 0)
+        return PrintWindows();
+    if (argc == 3 && std::strcmp(argv[1], "children") == 0)
+        return PrintChildren(std::strtoul(argv[2], NULL, 10));
+    if (argc == 3 && std::strcmp(argv[1], "end") == 0)
+        return EndProcess(std::strtoul(argv[2], NULL, 10));
+    if (argc == 2 && std::strcmp(argv[1], "hold") == 0)
+        return HoldDesktop();
+    std::fprintf(stderr, "usage: probe dialog | value NAME | values | screen FILE | marker EXE | shown | box [FILE]\n"
+                         "       | string EXE NAME | error CODE | dacl [SDDL] | run EXE [ARGS...] | windows\n"
+                         "       | children PID | end PID | hold\n");
     return 2;
 }

@@ -1,8 +1,8 @@
 // Stands in for a post-mortem debugger. Registered as
 //   record_debugger.exe OUTPUT -p %ld -e %ld
-// it writes to OUTPUT the command line it was started with and the process id
-// and event handle it parsed from it, then ends the crashed process and
-// signals the event, appending what each step answered.
+// it writes to OUTPUT "started" and the command line it was started with, and
+// the process id and event handle it parsed from it, then ends the crashed
+// process and signals the event, appending what each step answered.
 #include <windows.h>
 
 #include <cstdio>
@@ -26,18 +26,24 @@ bool ParseNumber(const char* psz, unsigned long long& nValue)
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    if (__argc != 6 || std::strcmp(__argv[2], "-p") != 0 || std::strcmp(__argv[4], "-e") != 0)
+    if (__argc < 2)
         return 2;
-
     FILE* pFile = std::fopen(__argv[1], "w");
     if (pFile == NULL)
         return 3;
+    std::fprintf(pFile, "started\ncommand line: %s\n", GetCommandLineA());
+    std::fflush(pFile);
+    if (__argc != 6 || std::strcmp(__argv[2], "-p") != 0 || std::strcmp(__argv[4], "-e") != 0)
+    {
+        std::fprintf(pFile, "arguments: not OUTPUT -p PID -e EVENT\n");
+        std::fclose(pFile);
+        return 2;
+    }
 
     unsigned long long nPid = 0;
     unsigned long long nEvent = 0;
     const bool bPid = ParseNumber(__argv[3], nPid);
     const bool bEvent = ParseNumber(__argv[5], nEvent);
-    std::fprintf(pFile, "command line: %s\n", GetCommandLineA());
     std::fprintf(pFile, "pid: %s\n", bPid ? __argv[3] : "(not a number)");
     std::fprintf(pFile, "event: %s\n", bEvent ? __argv[5] : "(not a number)");
     std::fflush(pFile);

@@ -2,7 +2,8 @@
 // resource functions:
 //   resource_tool list FILE               one "TYPE NAME LANGUAGE" line each
 //   resource_tool delete FILE TYPE NAME   deletes every language of TYPE/NAME
-// Numeric types and names are written as #NUMBER.
+// Numeric types and names are written as #NUMBER. The first line is always
+// "started": a resource_tool that Wine failed to start says nothing.
 #include <windows.h>
 
 #include <cstdio>
@@ -164,6 +165,8 @@ int DeleteResource(const char* pszFile, const char* pszType, const char* pszName
 
 int main(int argc, char** argv)
 {
+    std::printf("started\n");
+    std::fflush(stdout);
     if (argc == 3 && std::strcmp(argv[1], "list") == 0)
     {
         Listing listing;

@@ -251,15 +251,16 @@ scenario_without_template_ends_at_once() {
 
   before=$(listing)
   if launch vantrel-notemplate ends_at_once "$notemplate"; then
-    wait "$PID" 2>/dev/null
-    pass "no template: the program ends within 5 s (exit code $?)"
+    reap
+    pass "no template: the program ends within 5 s (exit code $EXIT_CODE)"
   else
     fail "no template: the program ends within 5 s (still running)"
     end_now "$PID"
   fi
   check "no template: no Vantrel window appears (seen?)" "" "$seen"
-  # An ending at once proves nothing if it was Wine's loader that gave up.
-  check "no template: Wine started it" "" "$(grep 'ShellExecuteEx failed' "$work/vantrel-notemplate.out")"
+  # An ending at once proves nothing if Windows never started it.
+  check "no template: Windows started it" running \
+    "$(tr -d '\r' <"$work/vantrel-notemplate.out" | sed -n 's/^\(running\): pid [0-9]*$/\1/p')"
   check "no template: nothing written" "$before" "$(listing)"
 }
 
@@ -445,7 +446,7 @@ scenario_unreadable_key_told_at_start() {
 preflight "$wine" "$vantrel" "$recorder" "$crasher" "$resource_tool" "$probe" || exit 1
 save_key aedebug || exit 1
 save_dacl || exit 1
-trap 'end_programs; restore_dacl; restore_key aedebug; summary e2e' EXIT
+trap 'status=$?; end_programs; restore_dacl; restore_key aedebug; summary e2e "$status"' EXIT
 trap 'exit 1' INT TERM
 # The key's path as the program names it in its messages.
 KEY_PATH=$(winerun "$probe" string "$(winpath "$vantrel")" IDS_AEDEBUG_KEY) || exit 1
@@ -465,3 +466,4 @@ scenario_set_tells_what_it_could_not_do
 scenario_unreadable_key_told_at_start
 scenario_without_template_ends_at_once
 scenario_screen_shows_key
+ran_to_end=yes

@@ -8,7 +8,8 @@
 # recorder (record_debugger.exe), crasher, with RECORDER_LINE, the command line
 # that registers the recorder, writing to $record; work is the folder written
 # in. The file reads top to bottom: the checks; starting Windows programs (one
-# helper, which also retries Wine's loader); reading the key and the dialog;
+# helper, which also starts again what Wine failed to start); reading the key
+# and the dialog;
 # a session with the program (start, keys, select_row, finish); a crash;
 # the program's message boxes and the key's permissions; saving and putting
 # back the key; the start and the end of a run.
@@ -22,6 +23,7 @@ LIST=1002            # control ids, as the probe reports the focus
 CHECK_BOX=1001
 
 failures=0
+ran_to_end=
 sessions=0
 screens=0
 boxes=0
@@ -44,18 +46,36 @@ check() {
   fi
 }
 
-# SECONDS of a time limit in microseconds, stretched by VANTREL_TIME_SCALE
-# (default 1): an emulated machine, ten times slower, sets 10.
-limit_us() { awk -v s="$1" -v k="${VANTREL_TIME_SCALE:-1}" 'BEGIN { printf "%d", s * k * 1000000 }'; }
+# SECONDS of a time limit in microseconds, stretched by SCALE.
+limit_us() { awk -v s="$1" -v k="$2" 'BEGIN { printf "%d", s * k * 1000000 }'; }
 
 # poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; false
-# if it has not within SECONDS (scaled). The command may set its caller's
+# if it has not within SECONDS, stretched by VANTREL_TIME_SCALE (default 1).
+# For what Wine does: start a program and show its first window, end it,
+# start a debugger for a crash, which an emulated machine, ten times slower,
+# does ten times slower (it sets 10). The command may set its caller's
 # variables.
 poll() {
-  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $(limit_us "$1")))
-  shift
+  poll_for "$(limit_us "$1" "${VANTREL_TIME_SCALE:-1}")" 1 "${@:2}"
+}
+
+# poll_reads SECONDS COMMAND...: the same for a COMMAND that reads, with a
+# Windows program, what a running program did in answer to keys: false once
+# it has failed for SECONDS and at least twice. The limit is not stretched:
+# what is slow in an emulated machine is the read itself, which starts a
+# Windows program (1 to 34 s there, where the program's answer was always
+# there at the first read); the second read is the margin.
+poll_reads() {
+  poll_for "$(limit_us "$1" 1)" 2 "${@:2}"
+}
+
+# poll_for MICROSECONDS TRIES COMMAND...
+poll_for() {
+  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $1)) tries=$2 tried=0
+  shift 2
   until "$@"; do
-    [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || return 1
+    tried=$((tried + 1))
+    [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || [ "$tried" -lt "$tries" ] || return 1
     sleep 0.1
   done
 }
@@ -74,46 +94,121 @@ end_now() {
   wait "$1" 2>/dev/null
 }
 
+# Seconds since $1, a value of EPOCHREALTIME, to a tenth.
+since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }'; }
+
 # launch NAME SETTLE EXE ARGS...: starts a Windows program in the background,
 # its standard output in $work/NAME.out and its standard error in
 # $work/NAME.err (never a pipe, which a Wine service could keep open), sets
-# PID, then runs SETTLE, which returns once the start has come to something;
-# answers what SETTLE answers.
-# Now and then Wine's loader fails to start a program ("ShellExecuteEx failed:
-# Internal error" on standard output, and the program ends): it is started
-# again, three times at most.
+# PID and STARTED_AT, then runs SETTLE, which returns once the start has come
+# to something; answers what SETTLE answers.
+#
+# A start that Wine gives up on must be told from a program that ran and
+# failed, and Wine says nothing of it with its debug output off: Debian's
+# 64-bit loader, built without Wine's preloader, ends with exit code 1 when
+# Linux happened to put the loader's heap where Wine maps its shared user data
+# (about one start in five thousand; the test runs turn address randomization
+# off for that, see scripts/lib.sh, but a start may fail for other reasons).
+# So the probe, the crasher and resource_tool say "started" first thing, and
+# any other program (Vantrel, reg) is started through "probe run", which says
+# whether Windows started it. A start that never ran is made again, three
+# times at most, and said so.
 launch() {
-  local name=$1 settle=$2 attempt status
+  local name=$1 settle=$2 attempt status command
   shift 2
+  case $1 in
+    "$probe" | "$crasher" | "${resource_tool-}") command=("$@") ;;
+    /*) command=("$probe" run "$(winpath "$1")" "${@:2}") ;;
+    *) command=("$probe" run "$@") ;;
+  esac
   for attempt in 1 2 3; do
-    "$wine" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
+    STARTED_AT=$EPOCHREALTIME
+    EXIT_CODE=
+    "$wine" "${command[@]}" </dev/null >"$work/$name.out" 2>"$work/$name.err" &
     PID=$!
     "$settle"
     status=$?
-    if alive "$PID" || ! grep -q '^ShellExecuteEx failed' "$work/$name.out"; then
-      break
-    fi
-    echo "note: Wine could not start $1 (attempt $attempt)" >&2
-    sleep 0.5
+    alive "$PID" || reap
+    start_failed "$name" || break
+    echo "note: Wine did not start $(basename "${1//\\//}") (attempt $attempt of 3):" >&2
+    tell_run "$name" | indent >&2
   done
   return "$status"
 }
 
+# True when the program of launch NAME has ended without saying that it
+# started, or "probe run" said that Windows did not start it.
+start_failed() {
+  alive "$PID" && return 1
+  [ "$(sed -n '1{s/\r$//;p}' "$work/$1.out")" != started ] || grep -q '^not started: ' "$work/$1.out"
+}
+
+# Waits for the program's end: its exit code in EXIT_CODE, and answered;
+# RAN says how long it ran, to when its end was seen.
+reap() {
+  if [ -z "$EXIT_CODE" ]; then
+    wait "$PID"
+    EXIT_CODE=$?
+    RAN=$(since "$STARTED_AT")
+  fi
+  return "$EXIT_CODE"
+}
+
+# What the program of launch NAME did, once reaped if it has ended: how long
+# it ran and how it ended, and all it said.
+tell_run() {
+  local f
+  if [ -z "$EXIT_CODE" ]; then
+    echo "still running after $(since "$STARTED_AT") s"
+  else
+    echo "ended within $RAN s, exit code $EXIT_CODE"
+  fi
+  for f in out err; do
+    if [ -s "$work/$1.$f" ]; then
+      echo "standard $([ $f == out ] && echo output || echo error):"
+      tr -d '\r' <"$work/$1.$f" | sed 's/^/  /'
+    else
+      echo "standard $([ $f == out ] && echo output || echo error): nothing"
+    fi
+  done
+}
+
+# The top-level windows there are, shown or not, with their captions: as
+# Windows lists them, and as the X server has them.
+tell_windows() {
+  local visible id
+  echo "windows, as the probe lists them:"
+  winerun "$probe" windows | sed 's/^/  /'
+  echo "X windows with a name:"
+  visible=$(xdotool search --onlyvisible --name . 2>/dev/null)
+  for id in $(xdotool search --name . 2>/dev/null); do
+    printf '  %s, %s: "%s"\n' "$id" "$(grep -qx "$id" <<<"$visible" && echo shown || echo not shown)" \
+      "$(xdotool getwindowname "$id" 2>/dev/null)"
+  done
+}
+
 # Settles a start: the program has ended; answers its exit code.
-runs_to_end() { wait "$PID"; }
+runs_to_end() { reap; }
+
+# What the program of launch NAME wrote to its standard output, but the lines
+# that say it started.
+program_output() {
+  tr -d '\r' <"$work/$1.out" | awk 'NR == 1 && $0 == "started" { next }
+    NR == 2 && /^running: pid [0-9]+$/ { next } { print }'
+}
 
 # Runs a Windows program to its end; its standard output, without carriage
 # returns, is ours. A failure is told on standard error with all the program
 # said: a check of what it printed would show only an empty answer.
 winerun() {
-  local PID rc
+  local PID STARTED_AT EXIT_CODE RAN rc
   launch winerun runs_to_end "$@"
   rc=$?
   if [ $rc -ne 0 ]; then
-    echo "note: $* ended with exit code $rc, saying:" >&2
-    cat "$work/winerun.out" "$work/winerun.err" | tr -d '\r' | indent >&2
+    echo "note: $* ended with exit code $rc:" >&2
+    tell_run winerun | indent >&2
   fi
-  tr -d '\r' <"$work/winerun.out"
+  program_output winerun
   return $rc
 }
 
@@ -167,11 +262,12 @@ sz() { echo "type: 1 size: $((${#1} + 1)) text: $1"; }
 expand_sz() { echo "type: 2 size: $((${#1} + 1)) text: $1"; }
 dword() { echo "type: 4 size: 4 dword: $1"; }
 
-# Waits up to 5 s for value $1 to read $2 (so the check reads it only once
-# the program has had time to write), then checks it.
+# check_value LABEL NAME EXPECTED: waits for value NAME to read EXPECTED, for
+# 5 s and two reads at least, or until the program has ended (so the check
+# reads it only once the program has had time to write), then checks it.
 check_value() {
   local label=$1 name=$2 expected=$3 actual
-  poll 5 eval 'actual=$(value "$name"); [ "$actual" == "$expected" ]'
+  poll_reads 5 eval 'actual=$(value "$name"); [ "$actual" == "$expected" ] || ended'
   check "$label: \"$name\"" "$expected" "$actual"
 }
 
@@ -186,14 +282,15 @@ selected_rows() { sed -n -E 's/^row [0-9]+: (.*)\tselected$/\1/p' "$work/dialog.
 # key: each row's name and command line drawn in its cells in the key's order,
 # nothing below the last row, the check box drawn as Auto says, and the
 # selection drawn on the row named SELECTED or on none. What the list holds
-# plays no part. The screen is read again for up to 5 s until it passes: a
-# change is painted some time after it is made.
+# plays no part. The screen is read again until it passes, for 5 s and two
+# reads at least, or until the program has ended: a change is painted some
+# time after it is made.
 screen_check() {
-  local label=$1 selected=${2:-} checked ok=yes line f
+  local label=$1 selected=${2:-} checked ok= line f
   screens=$((screens + 1))
   winerun "$probe" values | rows_to_show >"$work/screen-rows.txt"
   checked=$(auto_checks_box)
-  poll 5 read_screen "$checked" "$selected" || ok=
+  poll_reads 5 eval 'read_screen "$checked" "$selected" && ok=yes || ended'
   while IFS= read -r line; do
     case $line in
       'ok: '*) pass "$label: screen: ${line#ok: }" ;;
@@ -218,18 +315,18 @@ read_screen() {
 
 # The X window of the Vantrel dialog once shown, or nothing. The program's
 # message boxes have the same caption: the probe tells them apart.
-vantrel_window() { winerun "$probe" windows | sed -n 's/^dialog: \([0-9][0-9]*\)$/\1/p'; }
+vantrel_window() { winerun "$probe" shown | sed -n 's/^dialog: \([0-9][0-9]*\)$/\1/p'; }
 # The X window of a message box of that dialog, shown, or nothing.
-box_window() { winerun "$probe" windows | sed -n 's/^box: \([0-9][0-9]*\)$/\1/p'; }
+box_window() { winerun "$probe" shown | sed -n 's/^box: \([0-9][0-9]*\)$/\1/p'; }
 # Any visible window captioned Vantrel: the dialog or one of its boxes.
 any_vantrel_window() { xdotool search --onlyvisible --name '^Vantrel$' 2>/dev/null | head -n 1; }
 
 # help_after KEY: presses it and answers the first line of the message box
-# that the dialog then shows within 3 s, or "none".
+# that the dialog then shows, within 3 s and two reads, or "none".
 help_after() {
   local help=none
   keys "$1"
-  poll 3 eval 'dialog; help=$(field box); [ "$help" != none ]'
+  poll_reads 3 eval 'dialog; help=$(field box); [ "$help" != none ] || ended'
   echo "$help"
 }
 
@@ -248,14 +345,17 @@ shows_window() {
 }
 
 # start LABEL EXE ARGS...: starts the program and gives its window the
-# keyboard; sets PID and WIN. When no window shows, fails LABEL, ends the
-# program and answers false.
+# keyboard; sets PID and WIN. When no window shows, fails LABEL, tells what
+# there was, ends the program and answers false.
 start() {
-  local label=$1
+  local label=$1 name
   shift
   sessions=$((sessions + 1))
-  if ! launch "vantrel-$sessions" shows_window "$@"; then
+  name=vantrel-$sessions
+  if ! launch "$name" shows_window "$@"; then
     fail "$label: no visible window captioned Vantrel within 20 s"
+    alive "$PID" || reap
+    { tell_run "$name"; tell_windows; } | indent
     end_now "$PID"
     return 1
   fi
@@ -306,7 +406,7 @@ finish() {
   if [ $# -eq 3 ]; then before=$(listing); fi
   keys "$key"
   if poll 10 ended; then
-    wait "$PID" 2>/dev/null
+    reap
     pass "$label: $key ends the program"
   else
     fail "$label: $key ends the program (pid $PID still running after 10 s)"
@@ -315,11 +415,28 @@ finish() {
   if [ $# -eq 3 ]; then check "$3: nothing written" "$before" "$(listing)"; fi
 }
 
-# Settles the crasher's start: its end, with its exit code; it is ended after
-# 30 s if no debugger ended it.
+# Settles the crasher's start: its end, with its exit code. The debugger
+# that Windows starts for the crash is a child of the crashed process: when it
+# is any program but record_debugger.exe, the outcome is known at once; that
+# debugger is then ended and named in OTHER_DEBUGGER, and the crasher is
+# ended too. The crasher is ended after 30 s if nothing ended it.
 crash_ends() {
-  poll 30 ended || kill "$PID" 2>/dev/null
-  wait "$PID"
+  OTHER_DEBUGGER=
+  poll 30 crash_settled || true
+  local pid
+  for pid in $(sed -n 's/^pid \([0-9]*\): .*/\1/p' <<<"$OTHER_DEBUGGER"); do
+    winerun "$probe" end "$pid" >/dev/null
+  done
+  alive "$PID" && kill "$PID" 2>/dev/null
+  reap
+}
+crash_settled() {
+  local crash_pid
+  ended && return 0
+  crash_pid=$(tr -d '\r' <"$work/crasher.out" | sed -n 's/^pid: //p')
+  [ -n "$crash_pid" ] || return 1
+  OTHER_DEBUGGER=$(winerun "$probe" children "$crash_pid" | grep -v ': record_debugger\.exe$')
+  [ -n "$OTHER_DEBUGGER" ]
 }
 
 # check_crash_starts_recorder LABEL [LINE]: runs the crasher and checks that
@@ -336,8 +453,13 @@ check_crash_starts_recorder() {
   crash_pid=$(tr -d '\r' <"$work/crasher.out" | sed -n 's/^pid: //p')
   check "$label: ended by the debugger it started (exit code)" "$CRASH_EXIT_CODE" "$crash_rc"
   if [ ! -f "$record" ]; then
-    fail "$label: record_debugger.exe was started and wrote $record (no such file; the crasher said:)"
-    tr -d '\r' <"$work/crasher.err" | indent
+    fail "$label: record_debugger.exe was started and wrote $record (no such file)"
+    if [ -n "$OTHER_DEBUGGER" ]; then
+      echo "    Windows started another debugger for the crash:"
+      indent <<<"$OTHER_DEBUGGER"
+    fi
+    echo "    the crasher:"
+    tell_run crasher | indent
     return
   fi
   pass "$label: record_debugger.exe was started and wrote $record"
@@ -378,7 +500,7 @@ told() {
 # picture, in $work/box.txt and $work/box.ppm; false while none shows.
 box() { winerun "$probe" box "$(winpath "$work/box.ppm")" >"$work/box.txt" && ! grep -qx 'box: none' "$work/box.txt"; }
 # Which of the dialog and a box of it show: "dialog: shown|none", "box: shown|none".
-shown_windows() { winerun "$probe" windows | sed -E 's/: [0-9]+$/: shown/'; }
+shown_windows() { winerun "$probe" shown | sed -E 's/: [0-9]+$/: shown/'; }
 
 # check_box LABEL TEXT [OWNER]: checks the message box that the dialog shows
 # within 5 s as a person sees it: captioned Vantrel, owned by the dialog
@@ -456,6 +578,8 @@ start_behind_box() {
   sessions=$((sessions + 1))
   if ! launch "vantrel-$sessions" shows_box "$@"; then
     fail "$label: a message box shows within 20 s, before the dialog ($(shown_windows | paste -sd,))"
+    alive "$PID" || reap
+    { tell_run "vantrel-$sessions"; tell_windows; } | indent
     end_now "$PID"
     return 1
   fi
@@ -506,9 +630,15 @@ end_programs() {
   for pid in $(jobs -p); do end_now "$pid"; done
 }
 
-# summary NAME: the verdict, and the exit code that tells it.
+# summary NAME STATUS: the verdict, and the exit code that tells it. STATUS
+# is the script's own when it ended: a run that stopped before the end of its
+# scenarios (an error in the script, a signal) has failed, whatever its checks
+# said.
 summary() {
   echo
+  if [ -z "$ran_to_end" ]; then
+    fail "$1 stopped before the end of its scenarios (exit status $2)"
+  fi
   if [ "$failures" -eq 0 ]; then
     echo "$1: all checks passed"
     exit 0

@@ -72,9 +72,10 @@ for bits in 32 64; do
   use_view $bits
   save_key "view$bits" || exit 1
 done
-trap 'end_programs; for bits in 32 64; do use_view $bits; restore_key "view$bits"; done; summary views' EXIT
+trap 'status=$?; end_programs; for bits in 32 64; do use_view $bits; restore_key "view$bits"; done; summary views "$status"' EXIT
 trap 'exit 1' INT TERM
 
 fill_views
 scenario_view 32 64
 scenario_view 64 32
+ran_to_end=yes

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs)
@@ -41,11 +42,12 @@ struct FindDialog
 {
     HWND hExcept = NULL;
     bool bMessageBox = false;
+    bool bVisibleOnly = true;
     HWND hDlg = NULL;
     static BOOL CALLBACK Proc(HWND hWnd, LPARAM lParam)
     {
         FindDialog* pFind = reinterpret_cast<FindDialog*>(lParam);
-        if (hWnd != pFind->hExcept && IsDialogClass(hWnd) && ::IsWindowVisible(hWnd) &&
+        if (hWnd != pFind->hExcept && IsDialogClass(hWnd) && (!pFind->bVisibleOnly || ::IsWindowVisible(hWnd)) &&
             IsDialogClass(::GetWindow(hWnd, GW_OWNER)) == pFind->bMessageBox)
         {
             pFind->hDlg = hWnd;
@@ -59,6 +61,24 @@ struct FindDialog
         return hDlg;
     }
 };
+
+BOOL CALLBACK DescribeWindow(HWND hWnd, LPARAM lParam)
+{
+    char szClass[64] = {};
+    ::GetClassNameA(hWnd, szClass, sizeof szClass);
+    *reinterpret_cast<std::ostringstream*>(lParam) << "  " << szClass << (::IsWindowVisible(hWnd) ? ", visible" : ", hidden")
+                                                    << ", caption \"" << WindowText(hWnd) << "\"\n";
+    return TRUE;
+}
+
+// The top-level windows of a thread, shown or not, with their captions.
+std::string DescribeThreadWindows(DWORD dwThreadId)
+{
+    std::ostringstream os;
+    ::EnumThreadWindows(dwThreadId, &DescribeWindow, reinterpret_cast<LPARAM>(&os));
+    const std::string text = os.str();
+    return text.empty() ? "  none\n" : text;
+}
 }
 
 HWND FindThreadDialog(DWORD dwThreadId, HWND hExcept)
@@ -113,21 +133,32 @@ INT_PTR RunModal(const std::function<INT_PTR()>& modal, const std::function<void
                  std::vector<std::string>* pStartMessages)
 {
     const DWORD dwUiThread = ::GetCurrentThreadId();
+    std::atomic<bool> bReturned(false);
     std::thread driver([&] {
         HWND hDlg = NULL;
         std::vector<std::string> startMessages;
-        const bool bShown = WaitFor([&] {
+        // No dialog shows once the modal call has returned.
+        WaitFor([&] {
             if (const HWND hBox = FindMessageBox(dwUiThread))
                 startMessages.push_back(CloseMessageBox(hBox));
-            return (hDlg = FindThreadDialog(dwUiThread)) != NULL;
+            return (hDlg = FindThreadDialog(dwUiThread)) != NULL || bReturned;
         });
         if (pStartMessages != NULL)
             *pStartMessages = startMessages;
         else
             EXPECT_EQ(startMessages, std::vector<std::string>()) << "message boxes before the dialog showed";
-        if (!bShown)
+        if (hDlg == NULL)
         {
-            ADD_FAILURE() << "the dialog did not become visible";
+            ADD_FAILURE() << (bReturned ? "the modal call returned before a dialog became visible"
+                                        : "no dialog became visible")
+                          << "; the thread's windows:\n"
+                          << DescribeThreadWindows(dwUiThread);
+            // A dialog that was made but never shown would keep its modal loop
+            // running for ever.
+            FindDialog hidden;
+            hidden.bVisibleOnly = false;
+            if (const HWND hHidden = hidden.In(dwUiThread))
+                ::PostMessageA(hHidden, WM_COMMAND, IDCANCEL, 0);
             return;
         }
         steps(hDlg);
@@ -135,6 +166,7 @@ INT_PTR RunModal(const std::function<INT_PTR()>& modal, const std::function<void
             ::PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
     });
     const INT_PTR nResult = modal();
+    bReturned = true;
     driver.join();
     return nResult;
 }
