@@ -19,7 +19,7 @@ import subprocess
 import sys
 from functools import lru_cache
 
-from read_screen import INK, PAD, SCALE, Picture, cell_image, compare, difference, fold, read_geometry, rect
+from read_screen import INK, PAD, SCALE, Picture, cell_image, compare, difference, fold, read_geometry, rect, report
 
 # Joins the lines read that stand for one line of the expected text.
 LINE_BREAK = '\n'
@@ -170,11 +170,7 @@ def main(argv):
     with open(argv[3]) as f:
         expected = f.read().rstrip('\n')
     results = check_text(picture, geometry, expected)
-    for verdict, what, detail in results:
-        print(f'{verdict}: {what}')
-        for line in detail:
-            print(f'      | {line}')
-    return 0 if all(verdict == 'ok' for verdict, _, _ in results) else 1
+    return report(results)
 
 
 if __name__ == '__main__':

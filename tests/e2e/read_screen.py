@@ -274,6 +274,15 @@ def check_box(picture, geometry, checked):
              [] if seen == checked else [f'{mark} pixels of a mark inside the box'])]
 
 
+def report(results):
+    """Prints each check's verdict and detail; answers the exit code."""
+    for verdict, what, detail in results:
+        print(f'{verdict}: {what}')
+        for line in detail:
+            print(f'      | {line}')
+    return 0 if all(verdict == 'ok' for verdict, _, _ in results) else 1
+
+
 def main(argv):
     if len(argv) not in (5, 6):
         print(next(line for line in __doc__.splitlines() if line.startswith('Usage')), file=sys.stderr)
@@ -285,11 +294,7 @@ def main(argv):
     checked = argv[4] == '1'
     selected = argv[5] if len(argv) == 6 else ''
     results = check_rows(picture, geometry, expected, selected) + check_box(picture, geometry, checked)
-    for verdict, what, detail in results:
-        print(f'{verdict}: {what}')
-        for line in detail:
-            print(f'      | {line}')
-    return 0 if all(verdict == 'ok' for verdict, _, _ in results) else 1
+    return report(results)
 
 
 if __name__ == '__main__':

@@ -344,24 +344,34 @@ shows_window() {
   poll 20 eval '[ -n "$(vantrel_window)" ] || ended' && alive "$PID"
 }
 
+# open_session LABEL SETTLE WANTED EXE ARGS...: starts the program as the
+# next session, settled by SETTLE; sets PID. When SETTLE fails, fails
+# "LABEL: WANTED", tells what there was, ends the program and answers false.
+open_session() {
+  local label=$1 settle=$2 wanted=$3 name
+  shift 3
+  sessions=$((sessions + 1))
+  name=vantrel-$sessions
+  launch "$name" "$settle" "$@" && return 0
+  fail "$label: $wanted"
+  alive "$PID" || reap
+  { tell_run "$name"; tell_windows; } | indent
+  end_now "$PID"
+  return 1
+}
+# Gives X window $1 the keyboard, as a click on it would.
+focus_window() {
+  xdotool mousemove --window "$1" 5 5 windowfocus "$1"
+  sleep 0.5
+}
+
 # start LABEL EXE ARGS...: starts the program and gives its window the
 # keyboard; sets PID and WIN. When no window shows, fails LABEL, tells what
 # there was, ends the program and answers false.
 start() {
-  local label=$1 name
-  shift
-  sessions=$((sessions + 1))
-  name=vantrel-$sessions
-  if ! launch "$name" shows_window "$@"; then
-    fail "$label: no visible window captioned Vantrel within 20 s"
-    alive "$PID" || reap
-    { tell_run "$name"; tell_windows; } | indent
-    end_now "$PID"
-    return 1
-  fi
+  open_session "$1" shows_window "no visible window captioned Vantrel within 20 s" "${@:2}" || return 1
   WIN=$(vantrel_window)
-  xdotool mousemove --window "$WIN" 5 5 windowfocus "$WIN"
-  sleep 0.5
+  focus_window "$WIN"
 }
 
 # tab_path STOP: presses Tab until control STOP has the focus, at most three
@@ -573,24 +583,12 @@ shows_box() {
 # When no box shows first, fails LABEL, ends the program and answers false.
 # Once the box is closed, focus_dialog gives the dialog the keyboard.
 start_behind_box() {
-  local label=$1 box_win
-  shift
-  sessions=$((sessions + 1))
-  if ! launch "vantrel-$sessions" shows_box "$@"; then
-    fail "$label: a message box shows within 20 s, before the dialog ($(shown_windows | paste -sd,))"
-    alive "$PID" || reap
-    { tell_run "vantrel-$sessions"; tell_windows; } | indent
-    end_now "$PID"
-    return 1
-  fi
-  box_win=$(box_window)
-  xdotool mousemove --window "$box_win" 5 5 windowfocus "$box_win"
-  sleep 0.5
+  open_session "$1" shows_box "a message box shows within 20 s, before the dialog" "${@:2}" || return 1
+  focus_window "$(box_window)"
 }
 focus_dialog() {
   WIN=$(vantrel_window)
-  [ -n "$WIN" ] && xdotool mousemove --window "$WIN" 5 5 windowfocus "$WIN"
-  sleep 0.5
+  [ -z "$WIN" ] || focus_window "$WIN"
 }
 
 # The key's DACL in SDDL, as an administrator sets it: everybody may read
