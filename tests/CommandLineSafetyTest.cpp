@@ -479,7 +479,15 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
 {
     ASSERT_TRUE(m_faults.Installed());
     const unsigned kSeed = 20261214;
+    // The 32-bit build runs in an emulated machine, ten times slower. What it
+    // puts at risk that the 64-bit build does not is the width of its types
+    // and of its registry view, which the first keys already reach; the rules
+    // themselves are the same code, which the 64-bit build runs on all 200.
+#ifdef _WIN64
     const int kKeys = 200;
+#else
+    const int kKeys = 50;
+#endif
     RandomKey random(kSeed);
     for (int nKey = 0; nKey < kKeys && !HasFailure(); ++nKey)
     {
