@@ -19,6 +19,12 @@ protected:
 
     void InitListColumns();
     void RefreshDebuggerList();
+    // The listing, which adds to warning what it could not do: the list may
+    // then be incomplete, or the check box not what "Auto" holds.
+    void RefreshDebuggerList(CWarning& warning);
+    // Reads "Auto", the value that key addresses, into the check box;
+    // bListed: whether the enumeration met it.
+    void ReadAuto(CRegistryKey& key, BOOL bListed, CWarning& warning);
     BOOL OpenAeDebugKey(CRegistryKey& key, REGSAM samDesired) const;
     // Makes the selected row's command line the active one, on the key that
     // "&Set" opened; adds to warning what it could not do. TRUE when the

@@ -75,6 +75,13 @@ BOOL CAeDebugDlg::OpenAeDebugKey(CRegistryKey& key, REGSAM samDesired) const
 
 void CAeDebugDlg::RefreshDebuggerList()
 {
+    CWarning warning;
+    RefreshDebuggerList(warning);
+    warning.Show(*this);
+}
+
+void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
+{
     // Each name is needed: an empty one would address the key's unnamed value.
     CString strHotKey;
     CString strAuto;
@@ -82,29 +89,46 @@ void CAeDebugDlg::RefreshDebuggerList()
     CString strUnreadable;
     if (!strHotKey.LoadString(IDS_VALUE_HOTKEY) || !strAuto.LoadString(IDS_VALUE_AUTO) ||
         !strDebugger.LoadString(IDS_VALUE_DEBUGGER) || !strUnreadable.LoadString(IDS_UNREADABLE_VALUE))
+    {
+        warning.Add(IDS_LIST_NOT_READ, m_strKeyPath, ERROR_NOT_ENOUGH_MEMORY);
         return;
+    }
 
     CRegistryKey key;
     char szData[kTextBufferSize] = {};
     if (!OpenAeDebugKey(key, kListAccess))
     {
-        // Not an empty list, which would say that no debugger is registered.
-        CWarning warning;
-        warning.Add(IDS_LIST_NOT_READ, m_strKeyPath, m_strKeyPath.IsEmpty() ? ERROR_NOT_ENOUGH_MEMORY : key.GetError());
-        warning.Show(*this);
+        // Not an empty list without a word, which would say that the key
+        // was read and holds no debugger.
+        if (!m_strKeyPath.IsEmpty() && key.GetError() == ERROR_FILE_NOT_FOUND)
+            warning.Add(IDS_LIST_KEY_MISSING, m_strKeyPath);
+        else
+            warning.Add(IDS_LIST_NOT_READ, m_strKeyPath,
+                        m_strKeyPath.IsEmpty() ? ERROR_NOT_ENOUGH_MEMORY : key.GetError());
         return;
     }
 
     // Drawn once, complete: a list view that redraws as each row comes
     // takes many times as long to fill.
     m_listDebuggers.SetRedraw(FALSE);
-    m_listDebuggers.DeleteAllItems();
+    if (!m_listDebuggers.DeleteAllItems())
+    {
+        // Rows added to those still there would show a key that does not exist.
+        m_listDebuggers.SetRedraw(TRUE);
+        warning.Add(IDS_LIST_NOT_CLEARED);
+        return;
+    }
 
     BOOL bDebuggerListed = FALSE;
+    BOOL bAutoListed = FALSE;
+    BOOL bRowRefused = FALSE;
     char szName[kTextBufferSize];
     int nRows = 0;
-    for (LONG nIndex = 0; key.EnumValueName(nIndex, szName, kTextBufferSize); ++nIndex)
+    LONG nIndex = 0;
+    for (; key.EnumValueName(nIndex, szName, kTextBufferSize); ++nIndex)
     {
+        if (strAuto.CompareNoCase(szName) == 0)
+            bAutoListed = TRUE;
         if (szName[0] == '\0' || strHotKey.CompareNoCase(szName) == 0 || strAuto.CompareNoCase(szName) == 0)
             continue;
 
@@ -120,15 +144,28 @@ void CAeDebugDlg::RefreshDebuggerList()
         // A row the list view could not take whole is left out: the list is
         // the only copy of what "&Set" writes.
         const int nRow = m_listDebuggers.InsertItem(nRows, szName, dwType);
-        if (nRow < 0)
-            continue;
-        if (!m_listDebuggers.SetItemText(nRow, 1, IsTextType(dwType) ? szData : static_cast<LPCSTR>(strUnreadable)))
+        BOOL bWhole = nRow >= 0;
+        if (bWhole &&
+            !m_listDebuggers.SetItemText(nRow, 1, IsTextType(dwType) ? szData : static_cast<LPCSTR>(strUnreadable)))
         {
             m_listDebuggers.DeleteItem(nRow);
-            continue;
+            bWhole = FALSE;
         }
-        ++nRows;
+        if (bWhole)
+            ++nRows;
+        else if (!bRowRefused)
+        {
+            bRowRefused = TRUE;
+            warning.Add(IDS_LIST_ROW_REFUSED, szName);
+        }
     }
+    // Windows ends the enumeration with ERROR_NO_MORE_ITEMS; anything else
+    // stops it early, and the values after that point are not listed.
+    const DWORD dwEnumEnd = key.GetError();
+    if (dwEnumEnd == ERROR_MORE_DATA)
+        warning.Add(IDS_LIST_NAME_TOO_LONG);
+    else if (dwEnumEnd != ERROR_NO_MORE_ITEMS)
+        warning.Add(IDS_LIST_STOPPED, "", dwEnumEnd);
     m_listDebuggers.SetRedraw(TRUE);
     m_listDebuggers.Invalidate();
 
@@ -143,23 +180,37 @@ void CAeDebugDlg::RefreshDebuggerList()
     }
 
     key.SetValueName(strAuto);
+    ReadAuto(key, bAutoListed, warning);
+
+    UpdateData(FALSE);
+    key.Close();
+}
+
+void CAeDebugDlg::ReadAuto(CRegistryKey& key, BOOL bListed, CWarning& warning)
+{
     DWORD dwAuto = 0;
     if (key.ReadNumber(&dwAuto))
     {
         m_bAllowSelection = dwAuto == 0;
         m_bAutoIsNumber = TRUE;
+        return;
     }
-    else
+    char szAuto[kTextBufferSize];
+    const LONG nRead = ReadValueText(key, szAuto, kTextBufferSize);
+    if (nRead > 0)
+        m_bAllowSelection = IsCheckedForAuto(szAuto);
+    const DWORD dwError = key.GetError();
+    // A key without "Auto" is an ordinary one: Windows then asks first. One
+    // that the enumeration met was there, whatever the read answers.
+    const BOOL bAbsent = !bListed && dwError == ERROR_FILE_NOT_FOUND;
+    if (nRead >= 0 || bAbsent)
     {
-        const LONG nRead = ReadValueText(key, szData, kTextBufferSize);
-        if (nRead > 0)
-            m_bAllowSelection = IsCheckedForAuto(szData);
-        if (nRead >= 0 || key.GetError() == ERROR_FILE_NOT_FOUND)
-            m_bAutoIsNumber = FALSE;
+        m_bAutoIsNumber = FALSE;
+        return;
     }
-
-    UpdateData(FALSE);
-    key.Close();
+    // A value too long for the buffer is not refused by Windows: its words
+    // ("More data is available") would mislead.
+    warning.Add(IDS_LIST_AUTO_UNREADABLE, "", dwError == ERROR_MORE_DATA ? ERROR_SUCCESS : dwError);
 }
 
 void CAeDebugDlg::OnOK()
@@ -182,7 +233,10 @@ void CAeDebugDlg::OnOK()
     }
     if (!OpenAeDebugKey(key, kSetAccess))
     {
-        warning.Add(IDS_SET_NOT_OPENED, m_strKeyPath, key.GetError());
+        if (key.GetError() == ERROR_FILE_NOT_FOUND)
+            warning.Add(IDS_SET_KEY_MISSING, m_strKeyPath);
+        else
+            warning.Add(IDS_SET_NOT_OPENED, m_strKeyPath, key.GetError());
         warning.Show(*this);
         return;
     }
@@ -193,8 +247,9 @@ void CAeDebugDlg::OnOK()
 
     const BOOL bChanged = SetSelectedCommandLine(key, strPrevious, strDebugger, warning);
     key.Close();
+    // What the listing cannot do is told in Set's own message box.
     if (bChanged)
-        RefreshDebuggerList();
+        RefreshDebuggerList(warning);
     warning.Show(*this);
 }
 
@@ -222,6 +277,17 @@ BOOL CAeDebugDlg::SetSelectedCommandLine(CRegistryKey& key, LPCSTR pszPrevious, 
         return FALSE;
     }
 
+    // Another program may have changed "Debugger" since the list was read.
+    // Its command line is not saved from the list's memory of an older one:
+    // the list is read again instead, for the user to choose anew. This
+    // comes first: the row that the list shows as active may be so no more.
+    key.SetValueName(pszDebugger);
+    if (!HoldsWhatWasListed(key, m_strCurrentDebugger, m_dwCurrentDebuggerType))
+    {
+        warning.Add(IDS_SET_DEBUGGER_CHANGED);
+        return TRUE;
+    }
+
     // Letters differ in meaning in a command line (a debugger's -g and -G),
     // and text with variables is read otherwise than the same text without:
     // only the same bytes of the same type are the active command line.
@@ -229,16 +295,6 @@ BOOL CAeDebugDlg::SetSelectedCommandLine(CRegistryKey& key, LPCSTR pszPrevious, 
     if (m_strCurrentDebugger.Compare(szSelected) == 0 &&
         (m_strCurrentDebugger.IsEmpty() || m_dwCurrentDebuggerType == dwType))
         return FALSE;
-
-    // Another program may have changed "Debugger" since the list was read.
-    // Its command line is not saved from the list's memory of an older one:
-    // the list is read again instead, for the user to choose anew.
-    key.SetValueName(pszDebugger);
-    if (!HoldsWhatWasListed(key, m_strCurrentDebugger, m_dwCurrentDebuggerType))
-    {
-        warning.Add(IDS_SET_DEBUGGER_CHANGED);
-        return TRUE;
-    }
 
     // The active command line is replaced only once it is safe in "Previous
     // debugger", in its own type. With none active there is nothing to save,
@@ -261,7 +317,8 @@ BOOL CAeDebugDlg::SetSelectedCommandLine(CRegistryKey& key, LPCSTR pszPrevious, 
     }
     else
     {
-        warning.Add(IDS_SET_DEBUGGER_REFUSED, "", key.GetError());
+        warning.Add(m_strCurrentDebugger.IsEmpty() ? IDS_SET_DEBUGGER_REFUSED : IDS_SET_DEBUGGER_REFUSED_SAVED, "",
+                    key.GetError());
     }
     return TRUE;
 }

@@ -113,15 +113,23 @@ BOOL CRegistryKey::EnumValueName(LONG nIndex, LPSTR pszName, DWORD cchName)
     return Succeeded(RegEnumValueA(m_hKey, static_cast<DWORD>(nIndex), pszName, &cch, NULL, &dwType, NULL, NULL));
 }
 
-LONG CRegistryKey::QueryValue(LPBYTE pData, DWORD cbData)
+BOOL CRegistryKey::CanRead(LONG& nAnswer)
 {
     if (m_hKey == NULL)
     {
         Refused(ERROR_INVALID_HANDLE);
-        return 0;
+        nAnswer = 0;
+        return FALSE;
     }
-    if (!CanAddress())
-        return -1;
+    nAnswer = -1;
+    return CanAddress();
+}
+
+LONG CRegistryKey::QueryValue(LPBYTE pData, DWORD cbData)
+{
+    LONG nAnswer = 0;
+    if (!CanRead(nAnswer))
+        return nAnswer;
     DWORD cb = cbData;
     if (!Succeeded(RegQueryValueExA(m_hKey, m_pszValueName, NULL, &m_dwType, pData, &cb)))
         return -1;
@@ -169,13 +177,9 @@ BOOL CRegistryKey::ReadNumber(DWORD* pdwValue)
 
 LONG CRegistryKey::ReadAnsiText(LPSTR pszText, DWORD cbText)
 {
-    if (m_hKey == NULL)
-    {
-        Refused(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    if (!CanAddress())
-        return -1;
+    LONG nAnswer = 0;
+    if (!CanRead(nAnswer))
+        return nAnswer;
     // Text of cbText bytes in the code page has at most cbText characters;
     // one more leaves room for the zero that Wine adds to text stored
     // without one. Longer text does not fit, whatever the code page.

@@ -71,6 +71,9 @@ private:
     // FALSE, with the reason kept, when no key is held or the value's name
     // was lost.
     BOOL CanAddress();
+    // For the reads: FALSE, with their answer in nAnswer, when no key is
+    // held (0) or the value cannot be addressed (-1).
+    BOOL CanRead(LONG& nAnswer);
 
     HKEY m_hKey;
     DWORD m_dwType;

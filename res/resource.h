@@ -29,6 +29,14 @@
 #define IDS_SET_PREVIOUS_REFUSED  15
 #define IDS_SET_DEBUGGER_REFUSED  16
 #define IDS_SET_NOTHING_CHANGED   17
+#define IDS_LIST_KEY_MISSING      18
+#define IDS_SET_KEY_MISSING       19
+#define IDS_LIST_NAME_TOO_LONG    20
+#define IDS_LIST_STOPPED          21
+#define IDS_LIST_ROW_REFUSED      22
+#define IDS_LIST_NOT_CLEARED      23
+#define IDS_LIST_AUTO_UNREADABLE  24
+#define IDS_SET_DEBUGGER_REFUSED_SAVED 25
 // Help text of the main dialog: F1 asks for the help context
 // HID_BASE_RESOURCE + IDD_MAIN, and help shows the string of that dialog's id.
 #define IDS_HELP_MAIN             IDD_MAIN

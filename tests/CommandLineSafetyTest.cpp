@@ -77,6 +77,87 @@ RegValue AutoFor(const RegValue* pBefore, bool bChecked)
     return Sz(bChecked ? "0" : "1");
 }
 
+using OrderedValues = std::vector<std::pair<std::string, RegValue>>;
+
+// The rows of a whole listing of the key: every named value but "Auto" and
+// the hot key, in the registry's order, up to the first name too long for
+// the program's 260-byte buffer, where the listing stops.
+std::vector<ListRow> ListingOf(const OrderedValues& values)
+{
+    std::vector<ListRow> rows;
+    const std::string marker = UnreadableMarker();
+    for (const auto& [name, value] : values)
+    {
+        if (name.size() > 259)
+            break;
+        if (name.empty() || _stricmp(name.c_str(), "Auto") == 0 || _stricmp(name.c_str(), "UserDebuggerHotKey") == 0)
+            continue;
+        const std::optional<std::string> line = CommandLine(&value);
+        rows.push_back({ name, line ? *line : marker });
+    }
+    return rows;
+}
+
+// What "Auto" makes of the box: checked, unchecked, left as it was (no
+// "Auto", or empty text), or nothing it can show (the listing must say so).
+enum class AutoBox
+{
+    kChecked,
+    kUnchecked,
+    kKept,
+    kUnreadable
+};
+
+AutoBox AutoBoxOf(const OrderedValues& values)
+{
+    const auto it = std::find_if(values.begin(), values.end(),
+                                 [](const auto& value) { return _stricmp(value.first.c_str(), "Auto") == 0; });
+    if (it == values.end())
+        return AutoBox::kKept;
+    const RegValue& value = it->second;
+    if (value.type == REG_DWORD && value.data.size() == sizeof(DWORD))
+        return *reinterpret_cast<const DWORD*>(value.data.data()) == 0 ? AutoBox::kChecked : AutoBox::kUnchecked;
+    const std::optional<std::string> text = CommandLine(&value);
+    if (!text)
+        return AutoBox::kUnreadable;
+    if (text->empty())
+        return AutoBox::kKept;
+    return *text == "0" ? AutoBox::kChecked : AutoBox::kUnchecked;
+}
+
+// What a listing of the key that Windows let run tells: where it stopped
+// early, and an "Auto" that it could not read.
+Messages ListingTold(const OrderedValues& values)
+{
+    std::string text;
+    const auto add = [&](UINT nID) { text += (text.empty() ? "" : "\n\n") + Told(nID); };
+    if (std::any_of(values.begin(), values.end(), [](const auto& value) { return value.first.size() > 259; }))
+        add(IDS_LIST_NAME_TOO_LONG);
+    if (AutoBoxOf(values) == AutoBox::kUnreadable)
+        add(IDS_LIST_AUTO_UNREADABLE);
+    return text.empty() ? Messages{} : Messages{ text };
+}
+
+// A list with a row for every value that a whole listing shows, each with
+// its command line or the marker of one that cannot be shown, and a box
+// that shows what "Auto" holds (or bKept, where the listing leaves the box
+// alone); otherwise the dialog must have told something.
+void ExpectWholeOrTold(const char* what, const std::vector<ListRow>& rows, bool bBox, bool bKept,
+                       const OrderedValues& values, const Messages& told)
+{
+    const std::vector<ListRow> whole = ListingOf(values);
+    const std::string marker = UnreadableMarker();
+    const bool bRowsWhole =
+        rows.size() == whole.size() && std::equal(rows.begin(), rows.end(), whole.begin(), [&](const ListRow& a, const ListRow& b) {
+            return a.name == b.name && (a.commandLine == b.commandLine || a.commandLine == marker);
+        });
+    const AutoBox box = AutoBoxOf(values);
+    const bool bBoxRight = box == AutoBox::kKept ? bBox == bKept
+                                                 : (box == AutoBox::kChecked && bBox) || (box == AutoBox::kUnchecked && !bBox);
+    EXPECT_TRUE((bRowsWhole && bBoxRight) || !told.empty())
+        << what << ": rows left out, or a box that is not what Auto holds, and nothing said so";
+}
+
 std::string Describe(const KeyState& state)
 {
     std::ostringstream os;
@@ -235,6 +316,7 @@ protected:
                 const Refusal* pRefusal = NULL, const KeyState* pOutcome = NULL, const Messages* pTold = NULL)
     {
         const KeyState before = Snapshot(m_key);
+        const OrderedValues valuesBefore = m_key.Values();
         m_faults.ClearWrites();
         const DWORD dwUiThread = ::GetCurrentThreadId();
         const auto arm = [&](bool bDuringSet) {
@@ -242,6 +324,10 @@ protected:
                 m_faults.Arm(pRefusal->function, pRefusal->nCall, pRefusal->nError, dwUiThread);
         };
         std::vector<ListRow> rows;
+        std::vector<ListRow> rowsAtOpen;
+        std::vector<ListRow> rowsAfter;
+        bool bBoxAtOpen = false;
+        bool bBoxAfter = false;
         std::string selected;
         bool bSelected = false;
         Messages toldAtStart;
@@ -254,7 +340,8 @@ protected:
             },
             [&](HWND hDlg) {
                 m_faults.Disarm();
-                rows = ListRows(List(hDlg));
+                rows = rowsAtOpen = ListRows(List(hDlg));
+                bBoxAtOpen = IsChecked(hDlg);
                 const int nRow = choose(rows);
                 if (nRow >= 0 && nRow < static_cast<int>(rows.size()))
                 {
@@ -267,16 +354,23 @@ protected:
                 told = PressSetTelling(hDlg);
                 m_faults.Disarm();
                 EXPECT_TRUE(Answers(hDlg)) << "the dialog no longer answers";
-                const std::vector<ListRow> rowsAfter = ListRows(List(hDlg));
+                rowsAfter = ListRows(List(hDlg));
+                bBoxAfter = IsChecked(hDlg);
                 rows.insert(rows.end(), rowsAfter.begin(), rowsAfter.end());
             },
             &toldAtStart);
         m_faults.Disarm();
         const KeyState after = Snapshot(m_key);
         ExpectCommandLinesKept(before, after, bSelected ? &selected : NULL, bCheck, rows, m_faults.Writes(), told);
+        // The box starts unchecked; after Set it is what the user made it,
+        // unless the listing after Set read "Auto" again.
+        ExpectWholeOrTold("the dialog opened", rowsAtOpen, bBoxAtOpen, false, valuesBefore, toldAtStart);
+        // A list that Set did not read again is still the one told about at the start.
+        ExpectWholeOrTold("after Set", rowsAfter, bBoxAfter, bCheck, m_key.Values(),
+                          told.empty() && rowsAfter == rowsAtOpen ? toldAtStart : told);
         if (!m_faults.Injected())
         {
-            EXPECT_EQ(toldAtStart, Messages{}) << "with nothing refused";
+            EXPECT_EQ(toldAtStart, ListingTold(valuesBefore)) << "with nothing refused";
             if (pOutcome != NULL)
             {
                 EXPECT_EQ(after, *pOutcome) << "with nothing refused";

@@ -22,6 +22,12 @@ class ListingAndSetTest : public AeDebugDialogTest
 {
 };
 
+// One message box that tells two things, a paragraph each.
+std::string Both(const std::string& first, const std::string& second)
+{
+    return first + "\n\n" + second;
+}
+
 // Presses "&Set" with the nth registry write that it makes refused, as when
 // access is denied; the press runs on the dialog's thread, dwUiThread.
 // Answers what Set told.
@@ -76,6 +82,7 @@ TEST_F(ListingAndSetTest, ListingShowsNamedValuesAndTheCheckBoxFollowsAuto)
         const char* what;
         std::vector<std::pair<std::string, RegValue>> values;
         bool bChecked;
+        bool bTold = false; // that the box may not be what "Auto" holds
     } cases[] = {
         { "no values", {}, false },
         { "only Auto and the hot key", { { "Auto", Sz("0") }, { "UserDebuggerHotKey", Dword(0) } }, true },
@@ -90,7 +97,9 @@ TEST_F(ListingAndSetTest, ListingShowsNamedValuesAndTheCheckBoxFollowsAuto)
         { "Auto REG_DWORD 0, read as a number", { { "Auto", Dword(0) } }, true },
         { "Auto REG_DWORD 1", { { "Auto", Dword(1) } }, false },
         { "Auto REG_DWORD 0x30, not the text 0", { { "Auto", Dword(0x30) } }, false },
-        { "Auto REG_BINARY 0", { { "Auto", Raw(REG_BINARY, std::string("0\0", 2)) } }, false },
+        { "Auto REG_BINARY 0", { { "Auto", Raw(REG_BINARY, std::string("0\0", 2)) } }, false, true },
+        { "Auto REG_DWORD of two bytes", { { "Auto", Raw(REG_DWORD, std::string(2, '\0')) } }, false, true },
+        { "Auto too long for the buffer", { { "Auto", Sz(std::string(300, '0')) } }, false, true },
         { "Auto empty", { { "Auto", Raw(REG_SZ, "") } }, false },
         { "Auto missing", { { "Debugger", Sz(kWinedbg) } }, false },
         { "many debuggers",
@@ -103,11 +112,16 @@ TEST_F(ListingAndSetTest, ListingShowsNamedValuesAndTheCheckBoxFollowsAuto)
         m_key.RemoveAll();
         for (const auto& [name, value] : c.values)
             m_key.Set(name, value);
-        Run([&](HWND hDlg) {
-            EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
-            EXPECT_EQ(IsChecked(hDlg), c.bChecked);
-            EXPECT_TRUE(SelectedRows(List(hDlg)).empty());
-        });
+        Messages told;
+        Run(
+            [&](HWND hDlg) {
+                EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
+                EXPECT_EQ(IsChecked(hDlg), c.bChecked);
+                EXPECT_TRUE(SelectedRows(List(hDlg)).empty());
+            },
+            &told);
+        // Windows' words would mislead for text too long: it refused nothing.
+        EXPECT_EQ(told, c.bTold ? Messages{ Told(IDS_LIST_AUTO_UNREADABLE) } : Messages{});
     }
 }
 
@@ -249,7 +263,7 @@ TEST_F(ListingAndSetTest, ListingThatStopsBeforeDebuggerLeavesItAlone)
         { "no Debugger at all: there is no active command line", false,
           { { "Auto", Sz("1") }, { "Alpha", Sz(kAlpha) }, { name260, Sz(kWinedbg) }, { "Debugger", Sz(kAlpha) },
             { "Previous debugger", Sz(kWinedbg) } },
-          {} },
+          { Told(IDS_LIST_NAME_TOO_LONG) } },
     };
     for (const auto& c : cases)
     {
@@ -261,11 +275,16 @@ TEST_F(ListingAndSetTest, ListingThatStopsBeforeDebuggerLeavesItAlone)
         if (c.bDebugger)
             m_key.Set("Debugger", Sz(kBeta));
         ASSERT_EQ(m_key.Names().at(1), name260) << "the test assumes Wine's order of names";
-        Run([&](HWND hDlg) {
-            EXPECT_EQ(ListRows(List(hDlg)), (std::vector<ListRow>{ { "Alpha", kAlpha } }));
-            SelectByName(hDlg, "Alpha");
-            EXPECT_EQ(PressSetTelling(hDlg), c.told);
-        });
+        Messages toldAtStart;
+        Run(
+            [&](HWND hDlg) {
+                EXPECT_EQ(ListRows(List(hDlg)), (std::vector<ListRow>{ { "Alpha", kAlpha } }));
+                SelectByName(hDlg, "Alpha");
+                // Set that wrote "Debugger" reads the list again, which stops again.
+                EXPECT_EQ(PressSetTelling(hDlg), c.told);
+            },
+            &toldAtStart);
+        EXPECT_EQ(toldAtStart, Messages{ Told(IDS_LIST_NAME_TOO_LONG) });
         EXPECT_EQ(m_key.ValueMap(), c.expected);
     }
 }
@@ -279,25 +298,33 @@ TEST_F(ListingAndSetTest, DebuggerIsReplacedOnlyOnceThePreviousOneIsSaved)
     const struct
     {
         const char* what;
+        bool bActive; // whether "Debugger" holds a command line to save
         int nRefused;
         Values expected;
         UINT nTold;
     } cases[] = {
-        { "Auto refused: the rest is written all the same", 1,
+        { "Auto refused: the rest is written all the same", true, 1,
           { { "Debugger", Sz(kAlpha) }, { "Previous debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) } },
           IDS_SET_AUTO_REFUSED },
-        { "Previous debugger refused: Debugger stays", 2,
+        { "Previous debugger refused: Debugger stays", true, 2,
           { { "Auto", Sz("1") }, { "Debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) } }, IDS_SET_PREVIOUS_REFUSED },
-        { "Debugger refused: the saved copy does no harm", 3,
+        // The line "Previous debugger" held before is gone: the message says so.
+        { "Debugger refused after the active line was saved", true, 3,
           { { "Auto", Sz("1") }, { "Debugger", Sz(kWinedbg) }, { "Previous debugger", Sz(kWinedbg) },
             { "Alpha", Sz(kAlpha) } },
+          IDS_SET_DEBUGGER_REFUSED_SAVED },
+        { "Debugger refused, no active line to save", false, 2,
+          { { "Auto", Sz("1") }, { "Previous debugger", Sz(kBeta) }, { "Alpha", Sz(kAlpha) } },
           IDS_SET_DEBUGGER_REFUSED },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         m_key.RemoveAll();
-        m_key.Set("Debugger", Sz(kWinedbg));
+        if (c.bActive)
+            m_key.Set("Debugger", Sz(kWinedbg));
+        else
+            m_key.Set("Previous debugger", Sz(kBeta));
         m_key.Set("Alpha", Sz(kAlpha));
         Run([&](HWND hDlg) {
             SelectByName(hDlg, "Alpha");
@@ -321,12 +348,15 @@ TEST_F(ListingAndSetTest, AutoThatCannotBeReadLeavesTheBoxAsItWas)
         std::optional<RegValue> autoAtStart; // the box starts checked for "0"
         std::optional<RegValue> autoAtSet;   // what another program left there
         bool bChecked;                       // the box when "&Set" is pressed
+        bool bTold;                          // that the box may not be what "Auto" holds
     } cases[] = {
-        { "checked by the listing, then emptied", Sz("0"), Raw(REG_SZ, ""), true },
-        { "checked by the listing, then binary", Sz("0"), Raw(REG_BINARY, std::string("0\0", 2)), true },
-        { "checked by the listing, then removed", Sz("0"), std::nullopt, true },
-        { "checked by the user", Dword(0), Dword(0), true },
-        { "unchecked by the user", Sz("0"), Raw(REG_SZ, ""), false },
+        { "checked by the listing, then emptied", Sz("0"), Raw(REG_SZ, ""), true, false },
+        { "checked by the listing, then binary", Sz("0"), Raw(REG_BINARY, std::string("0\0", 2)), true, true },
+        { "checked by the listing, then removed", Sz("0"), std::nullopt, true, false },
+        // Read again, "Auto" as it was at the start would uncheck the box.
+        { "checked by the user, then a number of two bytes", Dword(1), Raw(REG_DWORD, std::string(2, '\0')), true,
+          true },
+        { "unchecked by the user", Sz("0"), Raw(REG_SZ, ""), false, false },
     };
     for (const auto& c : cases)
     {
@@ -344,8 +374,9 @@ TEST_F(ListingAndSetTest, AutoThatCannotBeReadLeavesTheBoxAsItWas)
             SelectByName(hDlg, "Alpha");
             // The write of "Auto" is refused, so the listing after "&Set"
             // finds what the other program left.
+            const std::string refused = Told(IDS_SET_AUTO_REFUSED, "", ERROR_ACCESS_DENIED);
             EXPECT_EQ(PressSetRefusingWrite(hDlg, faults, 1, dwUiThread),
-                      Messages{ Told(IDS_SET_AUTO_REFUSED, "", ERROR_ACCESS_DENIED) });
+                      Messages{ c.bTold ? Both(refused, Told(IDS_LIST_AUTO_UNREADABLE)) : refused });
             ASSERT_EQ(m_key.Get("Debugger"), Sz(kAlpha)) << "the list was not read again";
             EXPECT_EQ(IsChecked(hDlg), c.bChecked);
         });
@@ -430,6 +461,107 @@ TEST_F(ListingAndSetTest, DebuggerChangedByAnotherProgramIsListedAgainNotOverwri
     }
 }
 
+TEST_F(ListingAndSetTest, ActiveRowSetAfterAnotherProgramChangedDebuggerIsListedAgain)
+{
+    // The list shows the Debugger row as active with the line it read; the
+    // key holds another. Set of that row must not pass for "already active".
+    const struct
+    {
+        const char* what;
+        RegValue changed;
+    } cases[] = {
+        { "another command line", Sz("changed behind our back") },
+        { "the same text with variables", Raw(REG_EXPAND_SZ, std::string(kAlpha) + '\0') },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        m_key.Set("Debugger", Sz(kAlpha));
+        m_key.Set("Beta", Sz(kBeta));
+        Run([&](HWND hDlg) {
+            m_key.Set("Debugger", c.changed);
+            SelectByName(hDlg, "Debugger");
+            EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_DEBUGGER_CHANGED) });
+            EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("1") }, { "Debugger", c.changed }, { "Beta", Sz(kBeta) } }));
+            EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
+            // Set on the row as it shows now: the active line, nothing to do.
+            SelectByName(hDlg, "Debugger");
+            EXPECT_EQ(PressSetTelling(hDlg), Messages{});
+            EXPECT_EQ(m_key.Get("Previous debugger"), std::nullopt);
+        });
+    }
+}
+
+TEST_F(ListingAndSetTest, ListingThatWindowsCutsShortIsTold)
+{
+    // Each refusal in the first listing, with what the dialog must say; the
+    // list keeps what it could show, and "&Set" still works on it.
+    RegistryFaults faults;
+    ASSERT_TRUE(faults.Installed());
+    const struct
+    {
+        const char* what;
+        RegistryFaults::Function function;
+        int nCall;
+        LONG nError;
+        std::vector<ListRow> rows;
+        std::string told;
+    } cases[] = {
+        { "the enumeration refused at its fourth value", RegistryFaults::kRegEnumValueA, 4, ERROR_ACCESS_DENIED,
+          { { "Alpha", kAlpha }, { "Beta", kBeta } }, Told(IDS_LIST_STOPPED, "", ERROR_ACCESS_DENIED) },
+        // Rows are added with LVM_DELETEALLITEMS first, then two messages each.
+        { "a row refused by the list view", RegistryFaults::kListRowMessage, 4, ERROR_NOT_ENOUGH_MEMORY,
+          { { "Alpha", kAlpha }, { "Debugger", kWinedbg } }, Told(IDS_LIST_ROW_REFUSED, "Beta") },
+        { "the list not cleared", RegistryFaults::kListRowMessage, 1, ERROR_NOT_ENOUGH_MEMORY, {},
+          Told(IDS_LIST_NOT_CLEARED) },
+        { "Auto refused", RegistryFaults::kRegQueryValueExW, 4, ERROR_ACCESS_DENIED,
+          { { "Alpha", kAlpha }, { "Beta", kBeta }, { "Debugger", kWinedbg } },
+          Told(IDS_LIST_AUTO_UNREADABLE, "", ERROR_ACCESS_DENIED) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        m_key.Set("Alpha", Sz(kAlpha));
+        m_key.Set("Auto", Sz("1"));
+        m_key.Set("Beta", Sz(kBeta));
+        m_key.Set("Debugger", Sz(kWinedbg));
+        ASSERT_EQ(m_key.Names(), (std::vector<std::string>{ "Alpha", "Auto", "Beta", "Debugger" }))
+            << "the test assumes Wine's order of names";
+        Messages told;
+        CAeDebugDlg dlg;
+        RunModal(
+            [&] {
+                faults.Arm(c.function, c.nCall, c.nError);
+                return dlg.DoModal();
+            },
+            [&](HWND hDlg) {
+                faults.Disarm();
+                EXPECT_EQ(ListRows(List(hDlg)), c.rows);
+            },
+            &told);
+        EXPECT_TRUE(faults.Injected());
+        EXPECT_EQ(told, Messages{ c.told });
+    }
+}
+
+TEST_F(ListingAndSetTest, WhatTheListingAfterSetCouldNotDoIsToldInSetsBox)
+{
+    // One box for the Set and the listing that follows it, which stops at
+    // a name that another program added meanwhile.
+    const std::string name260 = "N" + std::string(259, 'n');
+    m_key.Set("Alpha", Sz(kAlpha));
+    m_key.Set("Debugger", Sz(kWinedbg));
+    Run([&](HWND hDlg) {
+        m_key.Set(name260, Sz(kBeta));
+        SelectByName(hDlg, "Alpha");
+        EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_LIST_NAME_TOO_LONG) });
+        EXPECT_EQ(m_key.Get("Debugger"), Sz(kAlpha));
+        EXPECT_EQ(ListRows(List(hDlg)), (std::vector<ListRow>{ { "Alpha", kAlpha }, { "Debugger", kAlpha } }));
+    });
+}
+
 TEST_F(ListingAndSetTest, SetWritesTheCommandLineShownEvenIfItsValueChanged)
 {
     m_key.Set("Debugger", Sz(kWinedbg));
@@ -458,8 +590,8 @@ TEST_F(ListingAndSetTest, KeyThatCannotBeReadOrWrittenIsToldAndNothingIsWritten)
         Messages toldAtStart;
         Messages toldBySet;
     } cases[] = {
-        { "key missing", kMissing, { Told(IDS_LIST_NOT_READ, kAeDebugPath, ERROR_FILE_NOT_FOUND) },
-          { Told(IDS_SET_NOT_OPENED, kAeDebugPath, ERROR_FILE_NOT_FOUND) } },
+        { "key missing", kMissing, { Told(IDS_LIST_KEY_MISSING, kAeDebugPath) },
+          { Told(IDS_SET_KEY_MISSING, kAeDebugPath) } },
         { "key closed to everybody", kNoAccess, { Told(IDS_LIST_NOT_READ, kAeDebugPath, ERROR_ACCESS_DENIED) },
           { Told(IDS_SET_NOT_OPENED, kAeDebugPath, ERROR_ACCESS_DENIED) } },
         // A user who may read the key but not write it sees what it holds.
@@ -508,22 +640,42 @@ TEST_F(ListingAndSetTest, KeyThatCannotBeReadOrWrittenIsToldAndNothingIsWritten)
     }
 }
 
-TEST_F(ListingAndSetTest, NameTooLongForTheBufferEndsTheListing)
+TEST_F(ListingAndSetTest, NameTooLongForTheBufferEndsTheListingAndIsTold)
 {
-    // Wine enumerates in name order: "A..." before, "N..." the long one, "Z..." after.
+    // Wine enumerates in name order: "A..." first, "N..." the long one, "Z..." last.
     const std::string name259 = "A" + std::string(258, 'a');
     const std::string name260 = "N" + std::string(259, 'n');
-    m_key.Set(name259, Sz(kAlpha));
-    m_key.Set(name260, Sz(kBeta));
-    m_key.Set("Zed", Sz(kWinedbg));
-    m_key.Set("Auto", Sz("0"));
-    ASSERT_EQ(m_key.Names(), (std::vector<std::string>{ name259, "Auto", name260, "Zed" }))
-        << "the test assumes Wine's order of names";
-    Run([&](HWND hDlg) {
-        EXPECT_EQ(ListRows(List(hDlg)), (std::vector<ListRow>{ { name259, kAlpha } }));
-        // "Auto" is read all the same after the listing stops.
-        EXPECT_TRUE(IsChecked(hDlg));
-    });
+    const std::string first260 = "A" + std::string(259, 'a');
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, RegValue>> values;
+        std::vector<ListRow> rows;
+    } cases[] = {
+        { "after a name of 259 characters",
+          { { name259, Sz(kAlpha) }, { name260, Sz(kBeta) }, { "Zed", Sz(kWinedbg) }, { "Auto", Sz("0") } },
+          { { name259, kAlpha } } },
+        // An empty list, while debuggers are registered.
+        { "first of all", { { first260, Sz(kBeta) }, { "Debugger", Sz(kAlpha) }, { "Zed", Sz(kWinedbg) }, { "Auto", Sz("0") } },
+          {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        for (const auto& [name, value] : c.values)
+            m_key.Set(name, value);
+        ASSERT_EQ(m_key.Names().front(), c.values.front().first) << "the test assumes Wine's order of names";
+        Messages told;
+        Run(
+            [&](HWND hDlg) {
+                EXPECT_EQ(ListRows(List(hDlg)), c.rows);
+                // "Auto" is read all the same after the listing stops.
+                EXPECT_TRUE(IsChecked(hDlg));
+            },
+            &told);
+        EXPECT_EQ(told, Messages{ Told(IDS_LIST_NAME_TOO_LONG) });
+    }
 }
 
 TEST_F(ListingAndSetTest, ValuesThatAreNotWholeTextAreMarkedAndNeverWritten)

@@ -76,11 +76,12 @@ scenario_set_makes_selected_row_active() {
   screen_check Alt+S
 
   before=$(listing)
-  keys alt+s
-  sleep 1
+  # Keys are handled in order: once Tab has moved the focus from Set to
+  # Quit, Alt+S has been handled.
+  keys alt+s Tab
+  poll 5 eval 'dialog; [ "$(field focus)" == 2 ] || ended'
   check "Alt+S again with no row selected: Debugger and Previous debugger stay" "$before" "$(listing)"
-  dialog
-  check "after Alt+S the focus is on Set" 1 "$(field focus)"
+  check "after Alt+S the focus is on Set: Tab moves it to Quit" 2 "$(field focus)"
   select_row "Previous debugger"
   screen_check "Alt+S, then a row selected" "Previous debugger"
 
@@ -190,22 +191,31 @@ scenario_no_active_debugger() {
   finish "no Debugger" Escape
 }
 
+# The listing tells, before the dialog shows, that it could not read the
+# whole key: here a name too long for it, and an "Auto" that is neither text
+# nor a number, in one box.
 scenario_listing_stops_before_debugger() {
-  echo "== A listing that stops before Debugger leaves it alone"
+  echo "== A listing that stops before Debugger says so, and leaves Debugger alone"
   local long_name before
   # A value name of 260 characters ends the listing; Wine enumerates in name
   # order, so this one stands between "Alpha" and "Debugger".
   long_name="C$(printf 'c%.0s' $(seq 259))"
   fill_key Auto 1 Alpha "$ALPHA_LINE" "$long_name" "$ALPHA_LINE" \
     Debugger "$WINEDBG_LINE" "Previous debugger" "$RECORDER_LINE"
-  start "long name" "$vantrel" || return
+  reg_quiet add "$KEY" /v Auto /t REG_BINARY /d 31 /f
+  start_behind_box "long name" "$vantrel" || return
+  check_box "long name, at start" "$(told IDS_LIST_NAME_TOO_LONG)"$'\n\n'"$(told IDS_LIST_AUTO_UNREADABLE)" "not shown"
+  focus_dialog
   dialog
   check "long name: the list stops before it" "Alpha"$'\t'"$ALPHA_LINE" "$(rows)"
+  check "long name: the box is left clear" 0 "$(field checked)"
   before=$(listing)
   select_row Alpha
   keys Tab Tab Tab space alt+s
+  # "Auto" of no type that Windows reads becomes text.
   check_value "long name, box checked, Alt+S" Auto "$(sz 0)"
-  check "long name, Alt+S: only Auto changes" "$(with_auto_0 "$before")" "$(listing)"
+  check "long name, Alt+S: only Auto changes" \
+    "$(sed 's/^Auto\tREG_BINARY\t.*$/Auto\tREG_SZ\t0/' <<<"$before")" "$(listing)"
   check_box "long name, Alt+S" "$(told IDS_SET_ACTIVE_UNKNOWN)"
   finish "long name" Escape
 }
@@ -375,7 +385,7 @@ refused_set() {
 # the list shows the new command line, and the next Set keeps that one.
 scenario_set_tells_what_it_could_not_do() {
   echo "== Set tells in a message box what it could not do, and writes only what it may"
-  local changed_line='changed.exe -p %ld -e %ld'
+  local changed_line='changed.exe -p %ld -e %ld' changed_again='changed-again.exe -p %ld -e %ld'
   fill_key Auto 1 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
   set_dacl "$READ_ONLY_DACL"
   if start "read-only key" "$vantrel"; then
@@ -418,6 +428,17 @@ scenario_set_tells_what_it_could_not_do() {
     check_value "Debugger changed, Alt+S again" Debugger "$(sz "$ALPHA_LINE")"
     check_value "Debugger changed, Alt+S again" "Previous debugger" "$(sz "$changed_line")"
     check_no_box "Debugger changed, Alt+S again"
+    # The row that the list shows as active is so no more: its Set reads the
+    # key first, and does not pass for one with nothing to do.
+    reg_sz Debugger "$changed_again"
+    select_row Debugger "$ALPHA_LINE"
+    keys alt+s
+    check_box "Debugger changed, its own row selected, Alt+S" "$(told IDS_SET_DEBUGGER_CHANGED)"
+    dialog
+    check "Debugger changed, its own row selected, Alt+S: the list shows the key as it is now" \
+      "$(expected_rows)" "$(rows)"
+    check_value "Debugger changed, its own row selected, Alt+S" Debugger "$(sz "$changed_again")"
+    check_value "Debugger changed, its own row selected, Alt+S" "Previous debugger" "$(sz "$changed_line")"
     finish "Debugger changed" Escape
   fi
 }
