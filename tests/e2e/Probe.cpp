@@ -7,8 +7,12 @@
 //   probe value NAME   one value of the AeDebug key: its type, its size in
 //                      bytes and its text up to the first zero byte
 //   probe values       every value of the AeDebug key in the registry's order,
-//                      "NAME<TAB>TYPE<TAB>TEXT" as reg query shows them, the
-//                      text only for REG_SZ and REG_EXPAND_SZ
+//                      "NAME<TAB>TYPE<TAB>DATA" as reg query shows them
+//   probe set NAME TYPE DATA  writes one value of the AeDebug key, as reg add
+//                      does: REG_SZ and REG_EXPAND_SZ text with its zero
+//                      byte, a REG_DWORD number, REG_BINARY bytes in hex
+//   probe delete NAME  deletes one value of the AeDebug key; "probe clear"
+//                      deletes all of them, the unnamed one too
 //   probe screen FILE  what the screen shows of that dialog, as a binary PPM
 //                      picture in FILE, and where in the picture the list,
 //                      its columns, its first row and the check box are
@@ -28,6 +32,15 @@
 // error and dacl print the text alone); rows are
 // "row N: NAME<TAB>COMMAND LINE<TAB>STATE". The first line is always
 // "started": a probe that Wine failed to start says nothing.
+//
+//   probe serve        runs the commands above (but run and hold) as they
+//                      come on standard input, one a line: a file for what
+//                      the command prints, one for what it says on standard
+//                      error, the command and its arguments, separated by
+//                      tabs; after each, a line "done: N" with what the
+//                      command answered. Starting a Windows program costs
+//                      seconds in an emulated machine, a command of a
+//                      running probe almost nothing.
 #include "Owned.h"
 #include "ProbeProcesses.h"
 #include "res/resource.h"
@@ -41,6 +54,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <io.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +141,35 @@ int PrintValue(const char* pszName)
     return 0;
 }
 
+// A value's data as reg query shows them: text as it is, a REG_DWORD in
+// hexadecimal, a REG_MULTI_SZ with "\0" between its strings, other types
+// as their bytes in hexadecimal.
+std::string DataAsReg(DWORD dwType, const BYTE* pData, DWORD cbData)
+{
+    const char* pszData = reinterpret_cast<const char*>(pData);
+    if (dwType == REG_SZ || dwType == REG_EXPAND_SZ)
+        return std::string(pszData, strnlen(pszData, cbData));
+    char szNumber[16];
+    if (dwType == REG_DWORD && cbData == sizeof(DWORD))
+    {
+        std::snprintf(szNumber, sizeof szNumber, "0x%lx", *reinterpret_cast<const DWORD*>(pData));
+        return szNumber;
+    }
+    std::string text;
+    if (dwType == REG_MULTI_SZ)
+    {
+        for (DWORD i = 0; i < cbData && pData[i] != 0; i += static_cast<DWORD>(strnlen(pszData + i, cbData - i)) + 1)
+            text += (text.empty() ? "" : "\\0") + std::string(pszData + i, strnlen(pszData + i, cbData - i));
+        return text;
+    }
+    for (DWORD i = 0; i < cbData; ++i)
+    {
+        std::snprintf(szNumber, sizeof szNumber, "%02X", pData[i]);
+        text += szNumber;
+    }
+    return text;
+}
+
 // reg query lists a key of 10,000 values in about 3 s under Wine, this in
 // well under one.
 int PrintValues()
@@ -156,11 +199,76 @@ int PrintValues()
             std::fprintf(stderr, "value %lu of %s: error %ld\n", nIndex, kAeDebugKey, nResult);
             return 1;
         }
-        data[cbData] = 0;
-        const bool bText = dwType == REG_SZ || dwType == REG_EXPAND_SZ;
-        std::printf("%s\t%s\t%s\n", name.data(), TypeName(dwType),
-                    bText ? reinterpret_cast<const char*>(data.data()) : "");
+        std::printf("%s\t%s\t%s\n", name.data(), TypeName(dwType), DataAsReg(dwType, data.data(), cbData).c_str());
     }
+}
+
+// Writes one value of the key as reg add writes it.
+int SetValue(const char* pszName, const char* pszType, const char* pszData)
+{
+    const std::string type = pszType;
+    std::vector<BYTE> data;
+    DWORD dwType = REG_NONE;
+    if (type == "REG_SZ" || type == "REG_EXPAND_SZ")
+    {
+        dwType = type == "REG_SZ" ? REG_SZ : REG_EXPAND_SZ;
+        data.assign(pszData, pszData + std::strlen(pszData) + 1);
+    }
+    else if (type == "REG_DWORD")
+    {
+        dwType = REG_DWORD;
+        const DWORD dwValue = std::strtoul(pszData, NULL, 0);
+        data.assign(reinterpret_cast<const BYTE*>(&dwValue), reinterpret_cast<const BYTE*>(&dwValue) + sizeof dwValue);
+    }
+    else if (type == "REG_BINARY" && std::strlen(pszData) % 2 == 0)
+    {
+        dwType = REG_BINARY;
+        for (const char* p = pszData; *p != '\0'; p += 2)
+            data.push_back(static_cast<BYTE>(std::strtoul(std::string(p, 2).c_str(), NULL, 16)));
+    }
+    else
+    {
+        std::fprintf(stderr, "cannot write %s data \"%s\"\n", pszType, pszData);
+        return 2;
+    }
+    const KeyOwner key = OpenAeDebugKey(KEY_SET_VALUE);
+    const LONG nResult = key ? RegSetValueExA(key.get(), pszName, 0, dwType, data.data(), static_cast<DWORD>(data.size()))
+                             : static_cast<LONG>(GetLastError());
+    if (nResult != ERROR_SUCCESS)
+    {
+        std::fprintf(stderr, "cannot write %s (error %ld)\n", pszName, nResult);
+        return 1;
+    }
+    return 0;
+}
+
+// Deletes one value, or with no name every value of the key.
+int DeleteValues(const char* pszName)
+{
+    const KeyOwner key = OpenAeDebugKey(KEY_QUERY_VALUE | KEY_SET_VALUE);
+    if (!key)
+    {
+        std::fprintf(stderr, "cannot open %s (error %lu)\n", kAeDebugKey, GetLastError());
+        return 1;
+    }
+    if (pszName != NULL)
+        return RegDeleteValueA(key.get(), pszName) == ERROR_SUCCESS ? 0 : 1;
+    // Deleting shifts the indices: the first value, until there is none.
+    for (;;)
+    {
+        char szName[16384];
+        DWORD cchName = sizeof szName;
+        const LONG nResult = RegEnumValueA(key.get(), 0, szName, &cchName, NULL, NULL, NULL, NULL);
+        if (nResult == ERROR_NO_MORE_ITEMS)
+            break;
+        if (nResult != ERROR_SUCCESS || RegDeleteValueA(key.get(), szName) != ERROR_SUCCESS)
+        {
+            std::fprintf(stderr, "cannot delete the values of %s (error %ld)\n", kAeDebugKey, nResult);
+            return 1;
+        }
+    }
+    RegDeleteValueA(key.get(), "");
+    return 0;
 }
 
 // Memory in the dialog's process, for the list view messages that answer
@@ -842,18 +950,21 @@ int PrintMarker(const char* pszExe)
 {
     return PrintString(pszExe, IDS_UNREADABLE_VALUE);
 }
-}
 
-int main(int argc, char** argv)
+int Command(int argc, char** argv)
 {
-    std::printf("started\n");
-    std::fflush(stdout);
     if (argc == 2 && std::strcmp(argv[1], "dialog") == 0)
         return PrintDialog();
     if (argc == 3 && std::strcmp(argv[1], "value") == 0)
         return PrintValue(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "values") == 0)
         return PrintValues();
+    if (argc == 5 && std::strcmp(argv[1], "set") == 0)
+        return SetValue(argv[2], argv[3], argv[4]);
+    if (argc == 3 && std::strcmp(argv[1], "delete") == 0)
+        return DeleteValues(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "clear") == 0)
+        return DeleteValues(NULL);
     if (argc == 3 && std::strcmp(argv[1], "screen") == 0)
         return PrintScreen(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "marker") == 0)
@@ -878,10 +989,68 @@ int main(int argc, char** argv)
         return PrintChildren(std::strtoul(argv[2], NULL, 10));
     if (argc == 3 && std::strcmp(argv[1], "end") == 0)
         return EndProcess(std::strtoul(argv[2], NULL, 10));
+    std::fprintf(stderr, "usage: probe dialog | value NAME | values | set NAME TYPE DATA | delete NAME | clear\n"
+                         "       | screen FILE | marker EXE | shown | box [FILE] | string EXE NAME | error CODE\n"
+                         "       | dacl [SDDL] | run EXE [ARGS...] | windows | children PID | end PID | hold | serve\n");
+    return 2;
+}
+
+// The commands of standard input, one a line, each followed by "done: N".
+int Serve()
+{
+    // The answers go where standard output went; what each command prints
+    // goes to its own file.
+    const std::unique_ptr<FILE, int (*)(FILE*)> reply(_fdopen(_dup(_fileno(stdout)), "w"), &std::fclose);
+    if (reply == nullptr)
+        return 1;
+    std::string line;
+    char szChunk[4096];
+    while (std::fgets(szChunk, sizeof szChunk, stdin) != NULL)
+    {
+        line += szChunk;
+        if (line.back() != '\n')
+            continue;
+        line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> fields;
+        for (size_t nStart = 0;;)
+        {
+            const size_t nTab = line.find('\t', nStart);
+            fields.push_back(line.substr(nStart, nTab == std::string::npos ? std::string::npos : nTab - nStart));
+            if (nTab == std::string::npos)
+                break;
+            nStart = nTab + 1;
+        }
+        line.clear();
+        int nResult = 2;
+        if (fields.size() >= 3 && std::freopen(fields[0].c_str(), "w", stdout) != NULL &&
+            std::freopen(fields[1].c_str(), "w", stderr) != NULL)
+        {
+            std::vector<char*> args = { const_cast<char*>("probe") };
+            for (size_t i = 2; i < fields.size(); ++i)
+                args.push_back(fields[i].data());
+            if (fields[2] == "run" || fields[2] == "hold" || fields[2] == "serve")
+                std::fprintf(stderr, "probe serve does not %s\n", fields[2].c_str());
+            else
+                nResult = Command(static_cast<int>(args.size()), args.data());
+            std::fflush(stdout);
+            std::fflush(stderr);
+        }
+        std::fprintf(reply.get(), "done: %d\n", nResult);
+        std::fflush(reply.get());
+    }
+    return 0;
+}
+}
+
+int main(int argc, char** argv)
+{
+    std::printf("started\n");
+    std::fflush(stdout);
+    if (argc == 2 && std::strcmp(argv[1], "serve") == 0)
+        return Serve();
     if (argc == 2 && std::strcmp(argv[1], "hold") == 0)
         return HoldDesktop();
-    std::fprintf(stderr, "usage: probe dialog | value NAME | values | screen FILE | marker EXE | shown | box [FILE]\n"
-                         "       | string EXE NAME | error CODE | dacl [SDDL] | run EXE [ARGS...] | windows\n"
-                         "       | children PID | end PID | hold\n");
-    return 2;
+    return Command(argc, argv);
 }

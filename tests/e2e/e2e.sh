@@ -38,7 +38,7 @@ scenario_set_makes_selected_row_active() {
   echo "== Set makes the selected row the active debugger (keys: Tab, Home/Down, Alt+S); Esc quits"
   local rows_before before
   fill_key Auto 1 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" Recorder "$RECORDER_LINE"
-  reg_quiet add "$KEY" /v UserDebuggerHotKey /t REG_DWORD /d 0 /f
+  set_value UserDebuggerHotKey REG_DWORD 0
   rows_before=$(expected_rows)
   start start "$vantrel" || return 1
 
@@ -76,15 +76,24 @@ scenario_set_makes_selected_row_active() {
   screen_check Alt+S
 
   before=$(listing)
-  # Keys are handled in order: once Tab has moved the focus from Set to
-  # Quit, Alt+S has been handled.
+  # The box changed first, so that this Set has something to write: "Auto",
+  # and nothing else. Alt+S puts the focus on Set, from the check box: Tab
+  # then takes it to Quit, not to the list.
+  keys Tab Tab space
+  dialog_until '[ "$(field checked)" == 1 ]'
   keys alt+s Tab
-  poll 5 eval 'dialog; [ "$(field focus)" == 2 ] || ended'
-  check "Alt+S again with no row selected: Debugger and Previous debugger stay" "$before" "$(listing)"
+  dialog_until '[ "$(field focus)" == 2 ]'
   check "after Alt+S the focus is on Set: Tab moves it to Quit" 2 "$(field focus)"
+  check_value "Alt+S again with no row selected, the box checked" Auto "$(sz 0)"
+  check "Alt+S again with no row selected: Debugger and Previous debugger stay" "$(with_auto_0 "$before")" \
+    "$(listing)"
   select_row "Previous debugger"
   screen_check "Alt+S, then a row selected" "Previous debugger"
 
+  # Esc with the box changed and a row selected whose Set would change the
+  # debugger: an Esc that also ran Set would write.
+  keys Tab Tab Tab space
+  dialog_until '[ "$(field checked)" == 0 ]'
   finish Esc Escape Esc
 }
 # Goes on from scenario_set_makes_selected_row_active: the debugger that Alt+S
@@ -92,6 +101,8 @@ scenario_set_makes_selected_row_active() {
 # start.
 scenario_crash_starts_active_debugger() {
   echo "== A crash starts the active debugger"
+  # At once: "Auto" "0" would have Windows ask first.
+  reg_sz Auto 1
   check_crash_starts_recorder crasher
 }
 
@@ -115,24 +126,29 @@ scenario_enter_restores_previous() {
 scenario_check_box_writes_auto() {
   echo "== The check box writes Auto (space, Alt+S), Alt+F4 closes"
   local before
-  reg_sz Auto 1
+  fill_key Auto 1 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
   start "check box" "$vantrel" || return
   before=$(listing)
   dialog
   check "Auto \"1\": check box clear" 0 "$(field checked)"
   check "Tab from Set twice reaches the check box" "2 $CHECK_BOX" "$(tab_path $CHECK_BOX)"
   keys space
-  dialog
+  dialog_until '[ "$(field checked)" == 1 ]'
   check "space checks the box" 1 "$(field checked)"
   keys alt+s
   check_value "box checked, Alt+S" Auto "$(sz 0)"
   check "box checked, Alt+S, no row selected: only Auto changes" "$(with_auto_0 "$before")" "$(listing)"
   screen_check "box checked, Alt+S"
   keys Tab Tab space
-  dialog
+  dialog_until '[ "$(field checked)" == 0 ]'
   check "space again clears the box" 0 "$(field checked)"
   keys alt+s
   check_value "box clear, Alt+S" Auto "$(sz 1)"
+  # Alt+F4 with the box changed and a row selected whose Set would change
+  # the debugger: an Alt+F4 that also ran Set would write.
+  keys Tab Tab space
+  dialog_until '[ "$(field checked)" == 1 ]'
+  select_row Alpha
   finish close alt+F4 close
 }
 
@@ -141,7 +157,7 @@ scenario_check_box_writes_auto() {
 scenario_arguments_change_nothing() {
   echo "== Arguments change nothing; Alt+Q quits"
   local rows_before
-  reg_sz Auto 0
+  fill_key Auto 0 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
   rows_before=$(expected_rows)
   start "/foo bar" "$vantrel" /foo bar || return
   dialog
@@ -149,6 +165,11 @@ scenario_arguments_change_nothing() {
   check "/foo bar: same rows" "$rows_before" "$(rows)"
   check "/foo bar: Auto \"0\" checks the box" 1 "$(field checked)"
   check "/foo bar: focus on Set" 1 "$(field focus)"
+  # Alt+Q with the box changed and a row selected whose Set would change
+  # the debugger: an Alt+Q that also ran Set would write.
+  keys Tab Tab space
+  dialog_until '[ "$(field checked)" == 0 ]'
+  select_row Alpha
   finish "/foo bar" alt+q "Alt+Q"
 }
 
@@ -160,23 +181,35 @@ scenario_f1_help() {
   start help "$vantrel" || return
   dialog
   check "F1: the focus starts on Set" 1 "$(field focus)"
-  # Tab order: Set, Quit, the check box, the list.
+  # Tab order: Set, Quit, the check box, the list, and back to Set.
   for control in 1 2 $CHECK_BOX $LIST; do
-    keys shift+F1 ctrl+F1 alt+F1
-    dialog
-    check "Shift+F1, Ctrl+F1, Alt+F1 on control $control: no help" none "$(field box)"
     help=$(help_after F1)
     icon=$(box && sed -n 's/^icon: //p' "$work/box.txt")
     check "F1 on control $control: the help shows, with the information icon" \
       "$help_line (icon: information)" "$help (icon: $icon)"
     [ "$control" == 1 ] && check_box_screen "F1 on control 1: the help" "$(told IDS_HELP_MAIN)"
     keys Return
-    dialog
+    dialog_until '[ "$(field box) $(field focus)" == "none $control" ]'
     check "F1 on control $control: Enter closes the help, the focus comes back" \
       "none $control" "$(field box) $(field focus)"
-    keys Tab
+    # Keys are handled in order: once the Tab after them has moved the
+    # focus, they have been handled; a help they showed would have taken it.
+    keys shift+F1 ctrl+F1 alt+F1 Tab
+    dialog_until '[ "$(field focus)" != "$control" ]'
+    check "Shift+F1, Ctrl+F1, Alt+F1 on control $control: no help, and Tab moves on" \
+      "none $(next_control "$control")" "$(field box) $(field focus)"
   done
   finish help Escape
+}
+
+# The control that Tab moves the focus to from control $1.
+next_control() {
+  case $1 in
+    1) echo 2 ;;
+    2) echo $CHECK_BOX ;;
+    $CHECK_BOX) echo $LIST ;;
+    *) echo 1 ;;
+  esac
 }
 
 # With no Debugger value, Set writes one and leaves "Previous debugger" as it was.
@@ -202,7 +235,7 @@ scenario_listing_stops_before_debugger() {
   long_name="C$(printf 'c%.0s' $(seq 259))"
   fill_key Auto 1 Alpha "$ALPHA_LINE" "$long_name" "$ALPHA_LINE" \
     Debugger "$WINEDBG_LINE" "Previous debugger" "$RECORDER_LINE"
-  reg_quiet add "$KEY" /v Auto /t REG_BINARY /d 31 /f
+  set_value Auto REG_BINARY 31
   start_behind_box "long name" "$vantrel" || return
   check_box "long name, at start" "$(told IDS_LIST_NAME_TOO_LONG)"$'\n\n'"$(told IDS_LIST_AUTO_UNREADABLE)" "not shown"
   focus_dialog
@@ -281,13 +314,13 @@ scenario_screen_shows_key() {
   echo "== The screen shows the key: rows that cannot be shown, no rows, 10,000 rows"
   local reg="$work/aedebug-10000.reg"
   fill_key Auto 0 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" Long "long.exe $(printf 'x%.0s' $(seq 300))"
-  reg_quiet add "$KEY" /v Binary /t REG_BINARY /d 0102 /f
+  set_value Binary REG_BINARY 0102
   if start "several rows" "$vantrel"; then
     screen_check "several rows"
     finish "several rows" Escape
   fi
 
-  reg_quiet delete "$KEY" /va /f
+  winerun "$probe" clear >/dev/null
   if start "no rows" "$vantrel"; then
     screen_check "no rows"
     finish "no rows" Escape
@@ -303,7 +336,7 @@ scenario_screen_shows_key() {
     screen_check "10,000 rows"
     finish "10,000 rows" Escape
   fi
-  reg_quiet delete "$KEY" /va /f
+  winerun "$probe" clear >/dev/null
 }
 
 # A debugger registered as REG_EXPAND_SZ through a variable, as installers
@@ -323,7 +356,7 @@ scenario_expandable_debugger_restored() {
   expand_line="%SystemRoot%\\vantrel-e2e-recorder.exe $(winpath "$record") -p %ld -e %ld"
   started_line=${expand_line/\%SystemRoot\%/$system_root}
   fill_key Auto 1 Alpha "$ALPHA_LINE"
-  reg_quiet add "$KEY" /v Debugger /t REG_EXPAND_SZ /d "$expand_line" /f
+  set_value Debugger REG_EXPAND_SZ "$expand_line"
   check_value "registered" Debugger "$(expand_sz "$expand_line")"
   check_crash_starts_recorder "REG_EXPAND_SZ Debugger, a crash" "$started_line"
 
@@ -397,8 +430,8 @@ scenario_set_tells_what_it_could_not_do() {
   restore_dacl
 
   fill_key Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
-  reg_quiet add "$KEY" /v Auto /t REG_DWORD /d 1 /f
-  reg_quiet add "$KEY" /v Binary /t REG_BINARY /d 0102 /f
+  set_value Auto REG_DWORD 1
+  set_value Binary REG_BINARY 0102
   if start "marker row" "$vantrel"; then
     dialog
     check "marker row: Auto REG_DWORD 1 leaves the box clear" 0 "$(field checked)"
@@ -407,14 +440,14 @@ scenario_set_tells_what_it_could_not_do() {
   fi
 
   fill_key Auto 1 Alpha "$ALPHA_LINE"
-  reg_quiet add "$KEY" /v Debugger /t REG_BINARY /d 0102 /f
+  set_value Debugger REG_BINARY 0102
   if start "unreadable Debugger" "$vantrel"; then
     refused_set "unreadable Debugger" Alpha "$(told IDS_SET_ACTIVE_UNKNOWN)" "$(sz 0)"
     finish "unreadable Debugger" Escape
   fi
 
   fill_key Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
-  reg_quiet add "$KEY" /v Auto /t REG_DWORD /d 0 /f
+  set_value Auto REG_DWORD 0
   if start "Debugger changed" "$vantrel"; then
     dialog
     check "Debugger changed: Auto REG_DWORD 0 checks the box" 1 "$(field checked)"

@@ -18,7 +18,8 @@ KEY='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\AeDebug'
 WINEDBG_LINE='winedbg --auto %ld %ld'
 ALPHA_LINE='alpha.exe -p %ld -e %ld'
 CRASH_EXIT_CODE=77   # what record_debugger ends the crashed process with
-KEY_DELAY=0.3
+# Keys are handled in order; each check waits for what its keys did.
+KEY_DELAY=0.05
 LIST=1002            # control ids, as the probe reports the focus
 CHECK_BOX=1001
 
@@ -59,14 +60,11 @@ poll() {
   poll_for "$(limit_us "$1" "${VANTREL_TIME_SCALE:-1}")" 1 "${@:2}"
 }
 
-# poll_reads SECONDS COMMAND...: the same for a COMMAND that reads, with a
-# Windows program, what a running program did in answer to keys: false once
-# it has failed for SECONDS and at least twice. The limit is not stretched:
-# what is slow in an emulated machine is the read itself, which starts a
-# Windows program (1 to 34 s there, where the program's answer was always
-# there at the first read); the second read is the margin.
+# poll_reads SECONDS COMMAND...: the same for a COMMAND that reads, with the
+# probe, what a running program did in answer to keys: false once it has
+# failed for SECONDS, stretched, and at least twice.
 poll_reads() {
-  poll_for "$(limit_us "$1" 1)" 2 "${@:2}"
+  poll_for "$(limit_us "$1" "${VANTREL_TIME_SCALE:-1}")" 2 "${@:2}"
 }
 
 # poll_for MICROSECONDS TRIES COMMAND...
@@ -199,9 +197,14 @@ program_output() {
 
 # Runs a Windows program to its end; its standard output, without carriage
 # returns, is ours. A failure is told on standard error with all the program
-# said: a check of what it printed would show only an empty answer.
+# said: a check of what it printed would show only an empty answer. A
+# command of the probe goes to the probe that serves them (probe_call).
 winerun() {
   local PID STARTED_AT EXIT_CODE RAN rc
+  if [ "$1" == "$probe" ] && [ "${2:-}" != run ] && [ "${2:-}" != hold ]; then
+    probe_call "${@:2}"
+    return
+  fi
   launch winerun runs_to_end "$@"
   rc=$?
   if [ $rc -ne 0 ]; then
@@ -212,21 +215,107 @@ winerun() {
   return $rc
 }
 
+# One probe for each width runs through the whole script and serves every
+# read and write of the key and the windows ("probe serve"): a Windows
+# program started for each costs seconds in an emulated machine. Commands
+# go in through a FIFO, and the answer, "done: N" with what the command
+# answered, comes back through another; what the command printed is in a
+# file (read from a FIFO, the shell would take it a byte at a time).
+declare -A probe_pid probe_in probe_out
+probes_started=0
+
+# probe_serve: starts the probe of the current width serving, unless it
+# runs; false, having said why, when Wine did not start it, three times. A
+# probe started in a subshell would go with it: the script starts it
+# (preflight, open_session), and a subshell only uses it.
+probe_serve() {
+  local fifo attempt line in out
+  [ -n "${probe_pid[$probe]:-}" ] && alive "${probe_pid[$probe]}" && return 0
+  if [ "$BASH_SUBSHELL" -gt 0 ]; then
+    echo "note: the probe that serves the run has ended" >&2
+    return 1
+  fi
+  probe_stop
+  probes_started=$((probes_started + 1))
+  fifo=$work/probe-$probes_started
+  for attempt in 1 2 3; do
+    rm -f "$fifo.in" "$fifo.out"
+    mkfifo "$fifo.in" "$fifo.out" || return 1
+    # Each end opens its FIFOs in the same order, or both would wait.
+    "$wine" "$probe" serve <"$fifo.in" >"$fifo.out" 2>"$fifo.err" &
+    probe_pid[$probe]=$!
+    exec {in}>"$fifo.in" {out}<"$fifo.out"
+    probe_in[$probe]=$in probe_out[$probe]=$out
+    # Wine's start of a program: the first one of a run takes longest.
+    if IFS= read -r -t "$(awk -v k="${VANTREL_TIME_SCALE:-1}" 'BEGIN { print 30 * k }')" -u "$out" line &&
+      [ "${line%$'\r'}" == started ]; then
+      return 0
+    fi
+    echo "note: Wine did not start the probe that serves the run (attempt $attempt of 3):" >&2
+    indent <"$fifo.err" >&2
+    probe_stop
+  done
+  return 1
+}
+
+# probe_stop: ends the probe of the current width, if it runs.
+probe_stop() {
+  local pid=${probe_pid[$probe]:-}
+  [ -n "$pid" ] || return 0
+  eval "exec ${probe_in[$probe]}>&- ${probe_out[$probe]}<&-"
+  end_now "$pid"
+  unset "probe_pid[$probe]" "probe_in[$probe]" "probe_out[$probe]"
+}
+
+# probe_call COMMAND ARGS...: one command of the probe that serves the run;
+# what it printed, without carriage returns, on standard output, and what it
+# answered as the status. A failure is told on standard error with all the
+# command said. An answer that does not come within a limit for a hang ends
+# that probe: the next session starts another.
+probe_call() {
+  local line status= IFS=$'\t' arg answer=$work/probe-answer
+  for arg in "$@"; do
+    case $arg in
+      *$'\t'* | *$'\n'*) echo "note: probe $1: an argument with a tab or a line end cannot be sent" >&2; return 2 ;;
+    esac
+  done
+  probe_serve || return 1
+  rm -f "$answer.out" "$answer.err"
+  printf '%s\n' "$(winpath "$answer.out")"$'\t'"$(winpath "$answer.err")"$'\t'"$*" >&"${probe_in[$probe]}"
+  if IFS= read -r -t "$(awk -v k="${VANTREL_TIME_SCALE:-1}" 'BEGIN { print 60 * k }')" -u "${probe_out[$probe]}" line; then
+    line=${line%$'\r'}
+    status=${line#done: }
+  fi
+  if ! [[ "$status" =~ ^[0-9]+$ ]]; then
+    echo "note: probe $*: no answer${line:+ (\"$line\")}; the probe is ended" >&2
+    probe_stop
+    return 1
+  fi
+  tr -d '\r' <"$answer.out"
+  if [ "$status" -ne 0 ]; then
+    echo "note: probe $* answered $status; it said on standard error:" >&2
+    tr -d '\r' <"$answer.err" | indent >&2
+  fi
+  return "$status"
+}
+
+# set_value NAME TYPE DATA: the key's value NAME holds DATA, as reg add
+# writes them (REG_SZ, REG_EXPAND_SZ, REG_DWORD, REG_BINARY in hex).
+set_value() { winerun "$probe" set "$@" >/dev/null; }
+reg_sz() { set_value "$1" REG_SZ "$2"; }
 reg_quiet() { winerun reg "$@" >/dev/null; }
-reg_sz() { reg_quiet add "$KEY" /v "$1" /t REG_SZ /d "$2" /f; }
 # fill_key NAME VALUE...: the key then holds these REG_SZ values and no other.
 fill_key() {
-  reg_quiet delete "$KEY" /va /f
+  winerun "$probe" clear >/dev/null
   while [ $# -ge 2 ]; do
     reg_sz "$1" "$2"
     shift 2
   done
 }
 
-# The key's values in the registry's enumeration order, NAME<TAB>TYPE<TAB>DATA.
-listing() {
-  winerun reg query "$KEY" | sed -n -E 's/^    (.+)    (REG_[A-Z_]+)    ?(.*)$/\1\t\2\t\3/p'
-}
+# The key's values in the registry's enumeration order, NAME<TAB>TYPE<TAB>DATA
+# as reg query shows them.
+listing() { winerun "$probe" values; }
 # The listing $1 with Auto "1" turned to "0".
 with_auto_0() { sed 's/^\(Auto\tREG_SZ\t\)1$/\10/' <<<"$1"; }
 
@@ -352,6 +441,7 @@ open_session() {
   shift 3
   sessions=$((sessions + 1))
   name=vantrel-$sessions
+  probe_serve || { fail "$label: the probe serves the run"; return 1; }
   launch "$name" "$settle" "$@" && return 0
   fail "$label: $wanted"
   alive "$PID" || reap
@@ -374,14 +464,27 @@ start() {
   focus_window "$WIN"
 }
 
+# dialog_until TEST: reads the dialog (dialog) until TEST, a command on its
+# fields, holds, for 5 s and two reads at least, or until the program has
+# ended. A key is handled some time after it is pressed, and the probe's
+# reads are answered before the keys waiting in the dialog's queue: a read
+# right after a key may not see it yet.
+dialog_until() {
+  poll_reads 5 eval "dialog; $1 || ended"
+}
+
 # tab_path STOP: presses Tab until control STOP has the focus, at most three
-# times, and answers the controls the focus went through.
+# times, and answers the controls the focus went through. Tab always moves
+# the focus on: once it has moved, Tab was handled.
 tab_path() {
-  local path=() id
+  local path=() id before
+  dialog
+  before=$(field focus)
   for _ in 1 2 3; do
     keys Tab
-    dialog
+    dialog_until '[ "$(field focus)" != "$before" ]'
     id=$(field focus)
+    before=$id
     path+=("$id")
     [ "$id" == "$1" ] && break
   done
@@ -392,20 +495,14 @@ tab_path() {
 # the row of that name with Home and Down, as a user does, and checks that it
 # is the row selected (with that command line, when one is given).
 select_row() {
-  local name=$1 index down=() want got
+  local name=$1 index down=() want got fields
   dialog
   [ "$(field focus)" == $LIST ] || tab_path $LIST >/dev/null
   index=$(row_index "$name" "$(rows)")
   for _ in $(seq "$index"); do down+=(Down); done
+  if [ $# -eq 2 ]; then want=$name$'\t'$2 fields=1-2; else want=$name fields=1; fi
   keys Home "${down[@]}"
-  dialog
-  if [ $# -eq 2 ]; then
-    want=$name$'\t'$2
-    got=$(selected_rows)
-  else
-    want=$name
-    got=$(selected_rows | cut -f1)
-  fi
+  dialog_until 'got=$(selected_rows | cut -f"$fields"); [ "$got" == "$want" ]'
   check "Home and $index x Down select the $name row" "$want" "$got"
 }
 
@@ -427,9 +524,10 @@ finish() {
 
 # Settles the crasher's start: its end, with its exit code. The debugger
 # that Windows starts for the crash is a child of the crashed process: when it
-# is any program but record_debugger.exe, the outcome is known at once; that
-# debugger is then ended and named in OTHER_DEBUGGER, and the crasher is
-# ended too. The crasher is ended after 30 s if nothing ended it.
+# is any program but DEBUGGER_EXE (the recorder's file name), the outcome is
+# known at once; that debugger is then ended and named in OTHER_DEBUGGER, and
+# the crasher is ended too. The crasher is ended after 30 s if nothing ended
+# it.
 crash_ends() {
   OTHER_DEBUGGER=
   poll 30 crash_settled || true
@@ -445,7 +543,7 @@ crash_settled() {
   ended && return 0
   crash_pid=$(tr -d '\r' <"$work/crasher.out" | sed -n 's/^pid: //p')
   [ -n "$crash_pid" ] || return 1
-  OTHER_DEBUGGER=$(winerun "$probe" children "$crash_pid" | grep -v ': record_debugger\.exe$')
+  OTHER_DEBUGGER=$(winerun "$probe" children "$crash_pid" | grep -vE ": ${DEBUGGER_EXE//./\\.}$")
   [ -n "$OTHER_DEBUGGER" ]
 }
 
@@ -458,6 +556,8 @@ check_crash_starts_recorder() {
   local label=$1 started=${2:-$RECORDER_LINE} crash_rc crash_pid lines="$record.unix" rec_line rec_pid rec_event
   local expected_line
   rm -f "$record"
+  DEBUGGER_EXE=${started%% *}
+  DEBUGGER_EXE=${DEBUGGER_EXE##*\\}
   launch crasher crash_ends "$crasher"
   crash_rc=$?
   crash_pid=$(tr -d '\r' <"$work/crasher.out" | sed -n 's/^pid: //p')
@@ -617,15 +717,17 @@ save_key() {
 }
 restore_key() {
   [ -f "$work/$1-saved.reg" ] || return 0
-  reg_quiet delete "$KEY" /va /f
+  winerun "$probe" clear >/dev/null
   reg_quiet import "$(winpath "$work/$1-saved.reg")"
   check "the AeDebug key is as it was found" "$(cat "$work/$1-saved.txt")" "$(listing)"
 }
 
-# Ends what a failed check left running.
+# Ends what a failed check left running, but the probes that serve the run.
 end_programs() {
   local pid
-  for pid in $(jobs -p); do end_now "$pid"; done
+  for pid in $(jobs -p); do
+    printf '%s\n' "${probe_pid[@]}" | grep -qx "$pid" || end_now "$pid"
+  done
 }
 
 # summary NAME STATUS: the verdict, and the exit code that tells it. STATUS
@@ -633,6 +735,8 @@ end_programs() {
 # scenarios (an error in the script, a signal) has failed, whatever its checks
 # said.
 summary() {
+  local p
+  for p in "${!probe_pid[@]}"; do probe=$p probe_stop; done
   echo
   if [ -z "$ran_to_end" ]; then
     fail "$1 stopped before the end of its scenarios (exit status $2)"
@@ -668,6 +772,7 @@ preflight() {
   fi
   rm -rf "$work"
   mkdir -p "$work"
+  probe_serve || return 1
   if ! MARKER=$(winerun "$probe" marker "$(winpath "$vantrel")"); then
     echo "FAIL: no text for a value that cannot be shown in $vantrel"
     return 1

@@ -33,6 +33,8 @@ use_view() {
   crasher=${build[$1,crasher]} probe=${build[$1,probe]}
   record="$work/record$1.txt"
   RECORDER_LINE="$(winpath "$recorder") $(winpath "$record") -p %ld -e %ld"
+  # Once the run has begun, each width has a probe that serves it.
+  [ -z "${MARKER:-}" ] || probe_serve
 }
 
 # Both views hold a debugger that the other lacks, and a recorder of their own width.
