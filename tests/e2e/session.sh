@@ -220,9 +220,12 @@ winerun() {
 # program started for each costs seconds in an emulated machine. Commands
 # go in through a FIFO, and the answer, "done: N" with what the command
 # answered, comes back through another; what the command printed is in a
-# file (read from a FIFO, the shell would take it a byte at a time).
+# file (read from a FIFO, the shell would take it a byte at a time). They
+# are in a folder of the machine's own: a shared folder (the emulated
+# machine's build folder) may hold no FIFO.
 declare -A probe_pid probe_in probe_out
 probes_started=0
+probe_dir=
 
 # probe_serve: starts the probe of the current width serving, unless it
 # runs; false, having said why, when Wine did not start it, three times. A
@@ -236,8 +239,9 @@ probe_serve() {
     return 1
   fi
   probe_stop
+  [ -n "$probe_dir" ] || probe_dir=$(mktemp -d /tmp/vantrel-probe.XXXXXX) || return 1
   probes_started=$((probes_started + 1))
-  fifo=$work/probe-$probes_started
+  fifo=$probe_dir/$probes_started
   for attempt in 1 2 3; do
     rm -f "$fifo.in" "$fifo.out"
     mkfifo "$fifo.in" "$fifo.out" || return 1
@@ -273,7 +277,7 @@ probe_stop() {
 # command said. An answer that does not come within a limit for a hang ends
 # that probe: the next session starts another.
 probe_call() {
-  local line status= IFS=$'\t' arg answer=$work/probe-answer
+  local line status= IFS=$'\t' arg answer=$probe_dir/answer
   for arg in "$@"; do
     case $arg in
       *$'\t'* | *$'\n'*) echo "note: probe $1: an argument with a tab or a line end cannot be sent" >&2; return 2 ;;
@@ -737,6 +741,7 @@ end_programs() {
 summary() {
   local p
   for p in "${!probe_pid[@]}"; do probe=$p probe_stop; done
+  [ -z "$probe_dir" ] || rm -rf "$probe_dir"
   echo
   if [ -z "$ran_to_end" ]; then
     fail "$1 stopped before the end of its scenarios (exit status $2)"
