@@ -9,8 +9,7 @@ END_MESSAGE_MAP()
 
 CAeDebugDlg::CAeDebugDlg(CWnd* pParent)
     : CDialog(IDD_MAIN, pParent), m_bAllowSelection(FALSE),
-      m_hIcon(::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME))),
-      m_bCurrentDebuggerKnown(FALSE), m_dwCurrentDebuggerType(REG_NONE), m_bAutoIsNumber(FALSE)
+      m_hIcon(::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME)))
 {
 }
 

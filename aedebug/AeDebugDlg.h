@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AutoValue.h"
+#include "CurrentDebugger.h"
 #include "framework/Afx.h"
 
 class CRegistryKey;
@@ -22,15 +24,20 @@ protected:
     // The listing, which adds to warning what it could not do: the list may
     // then be incomplete, or the check box not what "Auto" holds.
     void RefreshDebuggerList(CWarning& warning);
-    // Reads "Auto", the value that key addresses, into the check box;
-    // bListed: whether the enumeration met it.
-    void ReadAuto(CRegistryKey& key, BOOL bListed, CWarning& warning);
+    // The active command line from "Debugger", the value that key
+    // addresses, when the enumeration did not reach it.
+    void ReadUnlistedDebugger(CRegistryKey& key);
     BOOL OpenAeDebugKey(CRegistryKey& key, REGSAM samDesired) const;
     // Makes the selected row's command line the active one, on the key that
     // "&Set" opened; adds to warning what it could not do. TRUE when the
     // list must be read again: the key changed, or another program had
     // changed it.
     BOOL SetSelectedCommandLine(CRegistryKey& key, LPCSTR pszPrevious, LPCSTR pszDebugger, CWarning& warning);
+    // Replaces the active command line with pszSelected of dwType: saves it
+    // as "Previous debugger" first and, when Windows refuses the new one,
+    // puts "Previous debugger" back as it was. TRUE when the key changed.
+    BOOL ReplaceDebugger(CRegistryKey& key, LPCSTR pszPrevious, LPCSTR pszDebugger, LPCSTR pszSelected, DWORD dwType,
+                         CWarning& warning);
 
     void OnPaint();
     HCURSOR OnQueryDragIcon();
@@ -38,22 +45,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CString m_strCurrentDebugger;
+    // The active command line as the last listing found it, or as the last
+    // "&Set" wrote it. Not known when the listing could not read "Debugger"
+    // whole, had no memory for it, or has not run: "&Set" then reads it
+    // again before it replaces anything.
+    CCurrentDebugger m_currentDebugger;
     CString m_strKeyPath;
     CListCtrl m_listDebuggers;
     BOOL m_bAllowSelection;
     HICON m_hIcon;
-    // Whether the last listing learnt what "Debugger" holds; an empty
-    // m_strCurrentDebugger then means that the key holds no active command
-    // line. FALSE when the listing could not read "Debugger" whole, did not
-    // reach it, had no memory for it, or has not run: "&Set" then leaves
-    // "Debugger" and "Previous debugger" alone.
-    BOOL m_bCurrentDebuggerKnown;
-    // The type of "Debugger" as that listing found it, REG_SZ or
-    // REG_EXPAND_SZ: "Previous debugger" takes it, so that text with
-    // variables still has them expanded when it is restored. REG_NONE when
-    // there is no active command line.
-    DWORD m_dwCurrentDebuggerType;
-    // Whether the last listing that could read "Auto" found a REG_DWORD.
-    BOOL m_bAutoIsNumber;
+    CAutoValue m_auto;
 };

@@ -5,7 +5,8 @@
 LONG ReadValueText(CRegistryKey& key, LPSTR pBuffer, DWORD cbBuffer)
 {
     const LONG nRead = key.ReadAnsiText(pBuffer, cbBuffer);
-    if (nRead < 0)
+    // 0 is also the answer when no key is held: then no text was read.
+    if (nRead < 0 || (nRead == 0 && key.GetError() != ERROR_SUCCESS))
     {
         pBuffer[0] = '\0';
         return -1;
@@ -22,4 +23,18 @@ LONG ReadValueText(CRegistryKey& key, LPSTR pBuffer, DWORD cbBuffer)
         pBuffer[cbRead] = '\0';
     }
     return nRead;
+}
+
+void FormatBytes(const BYTE* pData, DWORD cbData, LPSTR pszText)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    LPSTR p = pszText;
+    for (DWORD i = 0; i < cbData; ++i)
+    {
+        if (i > 0)
+            *p++ = ' ';
+        *p++ = kDigits[pData[i] >> 4];
+        *p++ = kDigits[pData[i] & 0x0F];
+    }
+    *p = '\0';
 }

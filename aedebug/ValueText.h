@@ -6,9 +6,14 @@
 // text that this read returned: the bytes up to the first zero byte among
 // those read, never bytes from an earlier read or beyond cbBuffer.
 //
-// Answers -1 when the value cannot be read whole as text (the read failed,
-// the type is neither REG_SZ nor REG_EXPAND_SZ, the text has characters that
-// the ANSI code page lacks, or the data fill the buffer without a zero byte),
-// 0 for empty data, otherwise the number of bytes read.
-// After -1 the buffer holds the empty text.
+// Answers -1 when the value cannot be read whole as text (no key is held,
+// the read failed, the type is neither REG_SZ nor REG_EXPAND_SZ, the text has
+// characters that the ANSI code page lacks, or the data fill the buffer
+// without a zero byte), 0 for empty data, otherwise the number of bytes read.
+// After -1 the buffer holds the empty text, and the key's type is not the
+// value's.
 LONG ReadValueText(CRegistryKey& key, LPSTR pBuffer, DWORD cbBuffer);
+
+// Bytes in hexadecimal, a space between two: pszText has room for three
+// characters a byte.
+void FormatBytes(const BYTE* pData, DWORD cbData, LPSTR pszText);

@@ -2,7 +2,7 @@
 
 AFX_MODULE_STATE* AfxGetModuleState()
 {
-    static AFX_MODULE_STATE s_state = { NULL, NULL };
+    static AFX_MODULE_STATE s_state = { NULL, NULL, NULL };
     return &s_state;
 }
 
@@ -14,4 +14,9 @@ CWinApp* AfxGetApp()
 HINSTANCE AfxGetResourceHandle()
 {
     return AfxGetModuleState()->m_hCurrentResourceHandle;
+}
+
+LPCSTR AfxGetAppName()
+{
+    return AfxGetModuleState()->m_lpszCurrentAppName;
 }

@@ -39,7 +39,11 @@ CWinApp::~CWinApp()
 {
     AFX_MODULE_STATE* pState = AfxGetModuleState();
     if (pState->m_pCurrentWinApp == this)
+    {
         pState->m_pCurrentWinApp = NULL;
+        // The name is this object's text.
+        pState->m_lpszCurrentAppName = NULL;
+    }
 }
 
 BOOL CWinApp::InitApplication()
@@ -64,12 +68,6 @@ void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd)
         ::MessageBeep(MB_ICONASTERISK);
 }
 
-LPCSTR AfxGetAppName()
-{
-    const CWinApp* pApp = AfxGetApp();
-    return pApp != NULL ? static_cast<LPCSTR>(pApp->m_strAppName) : NULL;
-}
-
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
 {
     AfxGetModuleState()->m_hCurrentResourceHandle = hInstance;
@@ -91,12 +89,14 @@ BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
             *pszDot = '\0';
         pApp->m_strAppName = pszName;
     }
+    AfxGetModuleState()->m_lpszCurrentAppName = pApp->m_strAppName;
     return TRUE;
 }
 
 void AfxWinTerm()
 {
     AfxGetModuleState()->m_hCurrentResourceHandle = NULL;
+    AfxGetModuleState()->m_lpszCurrentAppName = NULL;
 }
 
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)

@@ -44,9 +44,6 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
-// The application's name, or NULL when there is no application object.
-LPCSTR AfxGetAppName();
-
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 void AfxWinTerm();
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);

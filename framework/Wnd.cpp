@@ -1,6 +1,6 @@
 #include "Wnd.h"
 
-#include "WinApp.h"
+#include "ModuleState.h"
 
 CWnd::~CWnd()
 {
@@ -17,6 +17,15 @@ CWnd::~CWnd()
 int CWnd::MessageBox(LPCSTR pszText, LPCSTR pszCaption, UINT nType) const
 {
     return ::MessageBoxA(m_hWnd, pszText, pszCaption != NULL ? pszCaption : AfxGetAppName(), nType);
+}
+
+int CWnd::MessageBox(LPCWSTR pszText, UINT nType) const
+{
+    WCHAR szCaption[MAX_PATH + 1] = {};
+    const LPCSTR pszAppName = AfxGetAppName();
+    if (pszAppName != NULL)
+        ::MultiByteToWideChar(CP_ACP, 0, pszAppName, -1, szCaption, MAX_PATH + 1);
+    return ::MessageBoxW(m_hWnd, pszText, pszAppName != NULL ? szCaption : NULL, nType);
 }
 
 BOOL CWnd::Attach(HWND hWnd)

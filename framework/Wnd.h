@@ -35,6 +35,9 @@ public:
     // A message box owned by this window, modal to it; without a caption, the
     // application's name.
     int MessageBox(LPCSTR pszText, LPCSTR pszCaption = NULL, UINT nType = MB_OK) const;
+    // The same for text that the ANSI code page may lack, captioned with the
+    // application's name.
+    int MessageBox(LPCWSTR pszText, UINT nType) const;
 
     // The help context that F1 asks help for while this window is the main one.
     virtual DWORD GetHelpContext() const { return 0; }

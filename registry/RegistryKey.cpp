@@ -12,6 +12,16 @@ const HKEY kAcceptedRoots[] = {
     HKEY_PERFORMANCE_DATA, HKEY_CURRENT_CONFIG, HKEY_DYN_DATA,
 };
 
+// The longest value name that the registry keeps, in characters.
+const DWORD kMaxValueNameChars = 16383;
+
+// A UTF-8 code page holds every character but refuses the flags that ask
+// for exactness; there only a lone surrogate cannot be converted.
+bool IsUtf8()
+{
+    return GetACP() == CP_UTF8;
+}
+
 bool IsAcceptedRoot(HKEY hKey)
 {
     for (HKEY hRoot : kAcceptedRoots)
@@ -108,9 +118,28 @@ BOOL CRegistryKey::EnumValueName(LONG nIndex, LPSTR pszName, DWORD cchName)
         return Refused(ERROR_INVALID_HANDLE);
     if (nIndex < 0)
         return Refused(ERROR_NO_MORE_ITEMS);
-    DWORD cch = cchName;
-    DWORD dwType = 0;
-    return Succeeded(RegEnumValueA(m_hKey, static_cast<DWORD>(nIndex), pszName, &cch, NULL, &dwType, NULL, NULL));
+    // The name is fetched as stored and converted here, as ReadAnsiText does
+    // with text: the ANSI function hands a character that the code page
+    // lacks back as '?' or a look-alike, the name of no value, or of another.
+    WCHAR szWide[kMaxValueNameChars + 1];
+    DWORD cchWide = kMaxValueNameChars + 1;
+    if (!Succeeded(RegEnumValueW(m_hKey, static_cast<DWORD>(nIndex), szWide, &cchWide, NULL, NULL, NULL, NULL)))
+        return FALSE;
+    const int cbName = static_cast<int>(cchName);
+    BOOL bUsedDefault = FALSE;
+    int cb = WideCharToMultiByte(CP_ACP, IsUtf8() ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, szWide, -1, pszName,
+                                 cbName, NULL, IsUtf8() ? NULL : &bUsedDefault);
+    if (cb > 0 && !bUsedDefault)
+        return TRUE;
+    if (cb == 0 && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER)
+        return Refused(ERROR_MORE_DATA);
+    // As the code page shows it; a name whose shown form is longer than the
+    // buffer is too long all the same.
+    cb = WideCharToMultiByte(CP_ACP, 0, szWide, -1, pszName, cbName, NULL, NULL);
+    if (cb == 0)
+        return Refused(::GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ERROR_MORE_DATA : ::GetLastError());
+    m_dwError = ERROR_NO_UNICODE_TRANSLATION;
+    return TRUE;
 }
 
 BOOL CRegistryKey::CanRead(LONG& nAnswer)
@@ -190,12 +219,8 @@ LONG CRegistryKey::ReadAnsiText(LPSTR pszText, DWORD cbText)
         return -1;
     }
     WCHAR szName[kMaxChars];
-    const LPCSTR pszName = m_pszValueName != NULL ? m_pszValueName : "";
-    if (MultiByteToWideChar(CP_ACP, 0, pszName, -1, szName, kMaxChars) == 0)
-    {
-        Refused(::GetLastError());
+    if (!GetWideValueName(szName, kMaxChars))
         return -1;
-    }
 
     WCHAR szWide[kMaxChars];
     DWORD cbWide = sizeof szWide;
@@ -209,9 +234,7 @@ LONG CRegistryKey::ReadAnsiText(LPSTR pszText, DWORD cbText)
     if (cchWide == 0)
         return 0;
 
-    // A UTF-8 code page holds every character but refuses the flags that
-    // ask for exactness; there only a lone surrogate cannot be converted.
-    const bool bUtf8 = GetACP() == CP_UTF8;
+    const bool bUtf8 = IsUtf8();
     BOOL bUsedDefault = FALSE;
     const int cbAnsi =
         WideCharToMultiByte(CP_ACP, bUtf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, szWide, cchWide, pszText,
@@ -219,6 +242,39 @@ LONG CRegistryKey::ReadAnsiText(LPSTR pszText, DWORD cbText)
     if (cbAnsi == 0 || bUsedDefault)
         return -1;
     return cbAnsi;
+}
+
+BOOL CRegistryKey::GetWideValueName(LPWSTR pszName, int cchName)
+{
+    const LPCSTR pszAnsi = m_pszValueName != NULL ? m_pszValueName : "";
+    if (MultiByteToWideChar(CP_ACP, 0, pszAnsi, -1, pszName, cchName) == 0)
+        return Refused(::GetLastError());
+    return TRUE;
+}
+
+LONG CRegistryKey::QueryStored(LPBYTE pData, DWORD cbData)
+{
+    LONG nAnswer = 0;
+    if (!CanRead(nAnswer))
+        return nAnswer;
+    WCHAR szName[kMaxValueNameChars + 1];
+    if (!GetWideValueName(szName, kMaxValueNameChars + 1))
+        return -1;
+    DWORD cb = cbData;
+    if (!Succeeded(RegQueryValueExW(m_hKey, szName, NULL, &m_dwType, pData, &cb)))
+        return -1;
+    return static_cast<LONG>(cb);
+}
+
+BOOL CRegistryKey::SetStored(const BYTE* pData, DWORD cbData, DWORD dwType)
+{
+    m_dwType = dwType;
+    if (!CanAddress())
+        return FALSE;
+    WCHAR szName[kMaxValueNameChars + 1];
+    if (!GetWideValueName(szName, kMaxValueNameChars + 1))
+        return FALSE;
+    return Succeeded(RegSetValueExW(m_hKey, szName, 0, m_dwType, pData, cbData));
 }
 
 BOOL CRegistryKey::IsValueAbsent()

@@ -21,6 +21,12 @@ public:
     BOOL OpenSubKey(LPCSTR pszSubKey, REGSAM samDesired = KEY_ALL_ACCESS);
     BOOL Reopen();
     void SetValueName(LPCSTR pszValueName);
+    // The name of the value at nIndex, as text of the ANSI code page of at
+    // most cchName bytes with its zero: FALSE past the last value, and with
+    // ERROR_MORE_DATA for a longer name. A name with characters that the
+    // code page lacks is stored as the code page shows it, with question
+    // marks, and GetError answers ERROR_NO_UNICODE_TRANSLATION: no value can
+    // be read by that name.
     BOOL EnumValueName(LONG nIndex, LPSTR pszName, DWORD cchName);
 
     // 0 when no key is held, -1 when the read failed, otherwise the number of
@@ -58,6 +64,13 @@ public:
     // is at most 260 bytes.
     LONG ReadAnsiText(LPSTR pszText, DWORD cbText);
 
+    // The value exactly as the registry stores it, whatever its type: text
+    // as Unicode, so that no character is lost. Answers as QueryValue does;
+    // without a buffer (NULL, 0) it answers the size all the same.
+    LONG QueryStored(LPBYTE pData, DWORD cbData);
+    // Writes data stored so, with that type.
+    BOOL SetStored(const BYTE* pData, DWORD cbData, DWORD dwType);
+
     // TRUE only when Windows answers that the named value does not exist;
     // FALSE when it exists, and when that cannot be told: no key held, a
     // name that could not be copied, or any other refusal.
@@ -74,6 +87,9 @@ private:
     // For the reads: FALSE, with their answer in nAnswer, when no key is
     // held (0) or the value cannot be addressed (-1).
     BOOL CanRead(LONG& nAnswer);
+    // The value's name as Unicode, for the functions that keep text as the
+    // registry stores it; FALSE, with the reason kept, when it cannot be.
+    BOOL GetWideValueName(LPWSTR pszName, int cchName);
 
     HKEY m_hKey;
     DWORD m_dwType;

@@ -37,6 +37,12 @@
 #define IDS_LIST_NOT_CLEARED      23
 #define IDS_LIST_AUTO_UNREADABLE  24
 #define IDS_SET_DEBUGGER_REFUSED_SAVED 25
+#define IDS_LIST_AUTO_ODD         26
+#define IDS_LIST_AUTO_TOO_LONG    27
+#define IDS_SET_DEBUGGER_REFUSED_RESTORED 28
+#define IDS_SET_PREVIOUS_LOST     29
+#define IDS_SET_PREVIOUS_NOT_KEPT 30
+#define IDS_SET_NAME_UNREADABLE   31
 // Help text of the main dialog: F1 asks for the help context
 // HID_BASE_RESOURCE + IDD_MAIN, and help shows the string of that dialog's id.
 #define IDS_HELP_MAIN             IDD_MAIN

@@ -98,64 +98,130 @@ std::vector<ListRow> ListingOf(const OrderedValues& values)
     return rows;
 }
 
-// What "Auto" makes of the box: checked, unchecked, left as it was (no
-// "Auto", or empty text), or nothing it can show (the listing must say so).
+const RegValue* FindAuto(const OrderedValues& values)
+{
+    const auto it = std::find_if(values.begin(), values.end(),
+                                 [](const auto& value) { return _stricmp(value.first.c_str(), "Auto") == 0; });
+    return it != values.end() ? &it->second : NULL;
+}
+
+// The data of "Auto" as text, as the program reads them: the bytes up to
+// the first zero byte, or none when they are more than its 260-byte buffer.
+std::optional<std::string> AutoText(const RegValue& value)
+{
+    if (value.data.size() > 260)
+        return std::nullopt;
+    const auto zero = std::find(value.data.begin(), value.data.end(), 0);
+    return std::string(value.data.begin(), zero);
+}
+
+// Whether every Windows reads "Auto" alike: text "0" or "1", the number 0
+// or 1, or no "Auto" at all. Set writes the box to these every time, and
+// to any other only when the user changed the box.
+bool IsPlainAuto(const RegValue* pValue)
+{
+    if (pValue == NULL)
+        return true;
+    if (pValue->type == REG_DWORD && pValue->data.size() == sizeof(DWORD))
+        return *reinterpret_cast<const DWORD*>(pValue->data.data()) <= 1;
+    const std::optional<std::string> text = AutoText(*pValue);
+    return pValue->type == REG_SZ && text && (*text == "0" || *text == "1");
+}
+
+// What "Auto" makes of the box: checked, unchecked, or left as it was (no
+// "Auto", no data, or more data than can be read).
 enum class AutoBox
 {
     kChecked,
     kUnchecked,
-    kKept,
-    kUnreadable
+    kKept
 };
 
 AutoBox AutoBoxOf(const OrderedValues& values)
 {
-    const auto it = std::find_if(values.begin(), values.end(),
-                                 [](const auto& value) { return _stricmp(value.first.c_str(), "Auto") == 0; });
-    if (it == values.end())
+    const RegValue* pValue = FindAuto(values);
+    if (pValue == NULL || pValue->data.empty() || pValue->data.size() > 260)
         return AutoBox::kKept;
-    const RegValue& value = it->second;
-    if (value.type == REG_DWORD && value.data.size() == sizeof(DWORD))
-        return *reinterpret_cast<const DWORD*>(value.data.data()) == 0 ? AutoBox::kChecked : AutoBox::kUnchecked;
-    const std::optional<std::string> text = CommandLine(&value);
-    if (!text)
-        return AutoBox::kUnreadable;
-    if (text->empty())
-        return AutoBox::kKept;
-    return *text == "0" ? AutoBox::kChecked : AutoBox::kUnchecked;
+    if (IsPlainAuto(pValue) && pValue->type == REG_DWORD)
+        return *reinterpret_cast<const DWORD*>(pValue->data.data()) == 0 ? AutoBox::kChecked : AutoBox::kUnchecked;
+    return *AutoText(*pValue) == "0" ? AutoBox::kChecked : AutoBox::kUnchecked;
+}
+
+std::string TypeName(DWORD dwType)
+{
+    switch (dwType)
+    {
+    case REG_SZ:
+        return "REG_SZ";
+    case REG_EXPAND_SZ:
+        return "REG_EXPAND_SZ";
+    case REG_BINARY:
+        return "REG_BINARY";
+    case REG_DWORD:
+        return "REG_DWORD";
+    default:
+        return "type " + std::to_string(dwType);
+    }
+}
+
+// Bytes as the program shows them: hexadecimal, a space between two.
+std::string Hex(const std::vector<BYTE>& data)
+{
+    std::ostringstream os;
+    for (size_t i = 0; i < data.size(); ++i)
+        os << (i > 0 ? " " : "") << std::uppercase << std::hex << std::setw(2) << std::setfill('0')
+           << static_cast<int>(data[i]);
+    return os.str();
+}
+
+// What the listing tells of an "Auto" that is not plain.
+std::string AutoTold(const RegValue& value)
+{
+    if (value.data.size() > 260)
+        return Told(IDS_LIST_AUTO_TOO_LONG, TypeName(value.type), ERROR_SUCCESS, std::to_string(value.data.size()));
+    std::string data;
+    if (value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.data.empty())
+        data = "\"" + *AutoText(value) + "\"";
+    else if (value.type == REG_DWORD && value.data.size() == sizeof(DWORD))
+        data = std::to_string(*reinterpret_cast<const DWORD*>(value.data.data()));
+    else
+        data = Hex(value.data);
+    return Told(IDS_LIST_AUTO_ODD, TypeName(value.type), ERROR_SUCCESS, data);
 }
 
 // What a listing of the key that Windows let run tells: where it stopped
-// early, and an "Auto" that it could not read.
+// early, and an "Auto" that Windows versions read differently.
 Messages ListingTold(const OrderedValues& values)
 {
     std::string text;
-    const auto add = [&](UINT nID) { text += (text.empty() ? "" : "\n\n") + Told(nID); };
+    const auto add = [&](const std::string& paragraph) { text += (text.empty() ? "" : "\n\n") + paragraph; };
     if (std::any_of(values.begin(), values.end(), [](const auto& value) { return value.first.size() > 259; }))
-        add(IDS_LIST_NAME_TOO_LONG);
-    if (AutoBoxOf(values) == AutoBox::kUnreadable)
-        add(IDS_LIST_AUTO_UNREADABLE);
+        add(Told(IDS_LIST_NAME_TOO_LONG));
+    const RegValue* pAuto = FindAuto(values);
+    if (!IsPlainAuto(pAuto))
+        add(AutoTold(*pAuto));
     return text.empty() ? Messages{} : Messages{ text };
 }
 
 // A list with a row for every value that a whole listing shows, each with
-// its command line or the marker of one that cannot be shown, and a box
-// that shows what "Auto" holds (or bKept, where the listing leaves the box
-// alone); otherwise the dialog must have told something.
+// its command line, or the marker where the key calls for it or a call was
+// refused, and a box that shows what "Auto" holds (or bKept, where the
+// listing leaves the box alone); otherwise the dialog must have told
+// something.
 void ExpectWholeOrTold(const char* what, const std::vector<ListRow>& rows, bool bBox, bool bKept,
-                       const OrderedValues& values, const Messages& told)
+                       const OrderedValues& values, const Messages& told, bool bRefused)
 {
     const std::vector<ListRow> whole = ListingOf(values);
     const std::string marker = UnreadableMarker();
     const bool bRowsWhole =
         rows.size() == whole.size() && std::equal(rows.begin(), rows.end(), whole.begin(), [&](const ListRow& a, const ListRow& b) {
-            return a.name == b.name && (a.commandLine == b.commandLine || a.commandLine == marker);
+            return a.name == b.name && (a.commandLine == b.commandLine || (bRefused && a.commandLine == marker));
         });
     const AutoBox box = AutoBoxOf(values);
     const bool bBoxRight = box == AutoBox::kKept ? bBox == bKept
                                                  : (box == AutoBox::kChecked && bBox) || (box == AutoBox::kUnchecked && !bBox);
     EXPECT_TRUE((bRowsWhole && bBoxRight) || !told.empty())
-        << what << ": rows left out, or a box that is not what Auto holds, and nothing said so";
+        << what << ": rows left out or marked, or a box that is not what Auto holds, and nothing said so";
 }
 
 std::string Describe(const KeyState& state)
@@ -169,11 +235,23 @@ std::string Describe(const KeyState& state)
     return os.str();
 }
 
+// The text of the messages, one after the other.
+std::string Joined(const Messages& told)
+{
+    std::string text;
+    for (const std::string& message : told)
+        text += message + "\n";
+    return text;
+}
+
 // What "&Set" may have done to the key, whatever failed on the way, and
-// that it told whatever it could not do.
+// that it told whatever it could not do. The box was bBoxAtOpen when the
+// dialog opened, after the listing had told toldAtStart, and bChecked at
+// Set; bRefused: a call was refused.
 void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const std::string* pSelected,
-                            bool bChecked, const std::vector<ListRow>& rows, const std::vector<std::string>& writes,
-                            const Messages& told)
+                            bool bBoxAtOpen, bool bChecked, const std::vector<ListRow>& rows,
+                            const std::vector<std::string>& writes, const Messages& toldAtStart, const Messages& told,
+                            bool bRefused)
 {
     SCOPED_TRACE("key before:\n" + Describe(before) + "key after:\n" + Describe(after));
     const char* const writable[] = { "Auto", "Debugger", "Previous debugger" };
@@ -208,11 +286,15 @@ void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const
     const auto same = [](const RegValue* pA, const RegValue* pB) {
         return (pA == NULL && pB == NULL) || (pA != NULL && pB != NULL && *pA == *pB);
     };
+    // "Auto" that Windows versions read differently, or that the listing
+    // said it could not read, is written only when the user changed the box.
     const RegValue* pAutoBefore = Find(before, "Auto");
     const RegValue* pAutoAfter = Find(after, "Auto");
+    const bool bAutoUnread = Joined(toldAtStart).find(ProgramText(IDS_LIST_AUTO_UNREADABLE)) != std::string::npos;
+    const bool bAutoAsked = (IsPlainAuto(pAutoBefore) && !bAutoUnread) || bChecked != bBoxAtOpen;
     const RegValue autoAsked = AutoFor(pAutoBefore, bChecked);
-    const bool bAutoDone = pAutoAfter != NULL && *pAutoAfter == autoAsked;
-    EXPECT_TRUE(same(pAutoBefore, pAutoAfter) || bAutoDone)
+    const bool bAutoDone = bAutoAsked ? pAutoAfter != NULL && *pAutoAfter == autoAsked : same(pAutoBefore, pAutoAfter);
+    EXPECT_TRUE(same(pAutoBefore, pAutoAfter) || (bAutoAsked && bAutoDone))
         << "Auto: " << (pAutoAfter ? ::testing::PrintToString(*pAutoAfter) : "(none)");
 
     // Text and type are kept together: a value counts as kept only with both.
@@ -234,6 +316,30 @@ void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const
         EXPECT_TRUE(same(pDebuggerBefore, pDebuggerAfter) || bActiveSaved) << "the active command line was lost";
     }
 
+    // No command line that the key held is gone, unless the message box
+    // names it: its text, or the bytes of a value that is not text. A Set
+    // that did all it was asked replaces what "Previous debugger" held, as
+    // it must: it holds one command line.
+    const std::string toldText = Joined(told);
+    const bool bReplaced = bSelectedActive && bActiveSaved;
+    for (const auto& [name, value] : before)
+    {
+        if (_stricmp(name.c_str(), "Auto") == 0 || (bReplaced && _stricmp(name.c_str(), "Previous debugger") == 0))
+            continue;
+        const std::optional<std::string> line = CommandLine(&value);
+        const bool bKept = std::any_of(after.begin(), after.end(), [&](const auto& now) {
+            return now.second == value || (line && CommandLine(&now.second) == line);
+        });
+        if (bKept)
+            continue;
+        const bool bText = value.type == REG_SZ || value.type == REG_EXPAND_SZ;
+        const auto zero = std::find(value.data.begin(), value.data.end(), 0);
+        const std::vector<BYTE> shown(value.data.begin(), value.data.begin() + std::min<size_t>(value.data.size(), 259));
+        const std::string named = bText ? std::string(value.data.begin(), zero) : Hex(shown);
+        EXPECT_NE(toldText.find(named), std::string::npos)
+            << "what \"" << name << "\" held is in the key no more, and the message box does not name it";
+    }
+
     // A Set that did not do all that was asked says so: "Auto" as the box,
     // and the selected row's command line active unless it already was.
     bool bSelectionAsked = pSelected != NULL;
@@ -248,13 +354,17 @@ void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const
     const bool bDone = bAutoDone && (!bSelectionAsked || bSelectedActive);
     EXPECT_TRUE(bDone || !told.empty()) << "Set did not do all that was asked, and said nothing";
 
+    // The marker stands only for a value that cannot be shown, or where a
+    // call was refused.
     const std::string marker = UnreadableMarker();
     for (const ListRow& row : rows)
     {
         const RegValue* pBefore = Find(before, row.name);
         const RegValue* pAfter = Find(after, row.name);
         EXPECT_TRUE(pBefore != NULL || pAfter != NULL) << "row \"" << row.name << "\" names no value";
-        EXPECT_TRUE(row.commandLine == marker || CommandLine(pBefore) == row.commandLine ||
+        const bool bMarkerCalledFor = bRefused || (pBefore != NULL && !CommandLine(pBefore)) ||
+                                      (pAfter != NULL && !CommandLine(pAfter));
+        EXPECT_TRUE((row.commandLine == marker && bMarkerCalledFor) || CommandLine(pBefore) == row.commandLine ||
                     CommandLine(pAfter) == row.commandLine)
             << "row \"" << row.name << "\" shows \"" << row.commandLine << "\", which the key did not hold";
     }
@@ -271,37 +381,43 @@ const char kPrevious[] = "C:\\dbg\\previous.exe -p %ld -e %ld";
 const char kOther[] = "C:\\dbg\\other.exe -p %ld -e %ld";
 
 // One refused call: the nth of a function, during the first listing or
-// during "&Set" with the listing after it.
+// during "&Set" with the listing after it; and, when bRefuseDebugger, every
+// write of "Debugger" during "&Set" refused besides, as when a policy holds
+// it.
 struct Refusal
 {
     RegistryFaults::Function function;
     LONG nError;
     int nCall;
     bool bDuringSet;
+    bool bRefuseDebugger;
 };
 
 std::string Describe(const Refusal& refusal)
 {
     return std::string(RegistryFaults::Name(refusal.function)) + " call " + std::to_string(refusal.nCall) +
            (refusal.bDuringSet ? " during Set" : " during the first listing") + " refused with " +
-           std::to_string(refusal.nError);
+           std::to_string(refusal.nError) + (refusal.bRefuseDebugger ? ", and every write of Debugger refused" : "");
 }
 
-// What Windows answers when it refuses each call.
+// What Windows answers when it refuses each call. "Previous debugger" is
+// put back only when Windows refused the new "Debugger".
 const struct
 {
     RegistryFaults::Function function;
     LONG nError;
+    bool bRefuseDebugger;
 } kRefusals[] = {
-    { RegistryFaults::kRegOpenKeyExA, ERROR_ACCESS_DENIED },
-    { RegistryFaults::kRegEnumValueA, ERROR_MORE_DATA },
-    { RegistryFaults::kRegQueryValueExA, ERROR_FILE_NOT_FOUND },
-    { RegistryFaults::kRegQueryValueExA, ERROR_NOT_ENOUGH_MEMORY },
-    { RegistryFaults::kRegQueryValueExW, ERROR_FILE_NOT_FOUND },
-    { RegistryFaults::kRegQueryValueExW, ERROR_NOT_ENOUGH_MEMORY },
-    { RegistryFaults::kRegSetValueExA, ERROR_ACCESS_DENIED },
-    { RegistryFaults::kMalloc, ERROR_NOT_ENOUGH_MEMORY },
-    { RegistryFaults::kListRowMessage, ERROR_NOT_ENOUGH_MEMORY },
+    { RegistryFaults::kRegOpenKeyExA, ERROR_ACCESS_DENIED, false },
+    { RegistryFaults::kRegEnumValueW, ERROR_MORE_DATA, false },
+    { RegistryFaults::kRegQueryValueExA, ERROR_FILE_NOT_FOUND, false },
+    { RegistryFaults::kRegQueryValueExA, ERROR_NOT_ENOUGH_MEMORY, false },
+    { RegistryFaults::kRegQueryValueExW, ERROR_FILE_NOT_FOUND, false },
+    { RegistryFaults::kRegQueryValueExW, ERROR_NOT_ENOUGH_MEMORY, false },
+    { RegistryFaults::kRegSetValueExA, ERROR_ACCESS_DENIED, false },
+    { RegistryFaults::kRegSetValueExW, ERROR_ACCESS_DENIED, true },
+    { RegistryFaults::kMalloc, ERROR_NOT_ENOUGH_MEMORY, false },
+    { RegistryFaults::kListRowMessage, ERROR_NOT_ENOUGH_MEMORY, false },
 };
 
 class CommandLineSafetyTest : public AeDebugDialogTest
@@ -322,6 +438,8 @@ protected:
         const auto arm = [&](bool bDuringSet) {
             if (pRefusal != NULL && pRefusal->bDuringSet == bDuringSet)
                 m_faults.Arm(pRefusal->function, pRefusal->nCall, pRefusal->nError, dwUiThread);
+            if (pRefusal != NULL && pRefusal->bRefuseDebugger && bDuringSet)
+                m_faults.RefuseWritesOf("Debugger", ERROR_ACCESS_DENIED);
         };
         std::vector<ListRow> rows;
         std::vector<ListRow> rowsAtOpen;
@@ -360,15 +478,17 @@ protected:
             },
             &toldAtStart);
         m_faults.Disarm();
+        const bool bRefused = m_faults.Injected() || m_faults.NameRefused();
         const KeyState after = Snapshot(m_key);
-        ExpectCommandLinesKept(before, after, bSelected ? &selected : NULL, bCheck, rows, m_faults.Writes(), told);
+        ExpectCommandLinesKept(before, after, bSelected ? &selected : NULL, bBoxAtOpen, bCheck, rows, m_faults.Writes(),
+                               toldAtStart, told, bRefused);
         // The box starts unchecked; after Set it is what the user made it,
         // unless the listing after Set read "Auto" again.
-        ExpectWholeOrTold("the dialog opened", rowsAtOpen, bBoxAtOpen, false, valuesBefore, toldAtStart);
+        ExpectWholeOrTold("the dialog opened", rowsAtOpen, bBoxAtOpen, false, valuesBefore, toldAtStart, bRefused);
         // A list that Set did not read again is still the one told about at the start.
         ExpectWholeOrTold("after Set", rowsAfter, bBoxAfter, bCheck, m_key.Values(),
-                          told.empty() && rowsAfter == rowsAtOpen ? toldAtStart : told);
-        if (!m_faults.Injected())
+                          told.empty() && rowsAfter == rowsAtOpen ? toldAtStart : told, bRefused);
+        if (!bRefused)
         {
             EXPECT_EQ(toldAtStart, ListingTold(valuesBefore)) << "with nothing refused";
             if (pOutcome != NULL)
@@ -414,10 +534,13 @@ TEST_F(CommandLineSafetyTest, EveryRefusedCallKeepsEveryCommandLine)
         { "unreadable Debugger",
           { { "Debugger", Raw(REG_BINARY, "bin") }, { "Previous debugger", Sz(kPrevious) }, { "Other", Sz(kOther) } },
           "Other", true, { { "Auto", Sz("0") } }, { Told(IDS_SET_ACTIVE_UNKNOWN) } },
+        // "Debugger" is read by its name, and saved.
         { "the listing stops before Debugger",
           { { "Alpha", Sz(kOther) }, { name260, Sz(kOther) }, { "Debugger", Sz(kActive) },
             { "Previous debugger", Sz(kPrevious) } },
-          "Alpha", false, { { "Auto", Sz("1") } }, { Told(IDS_SET_ACTIVE_UNKNOWN) } },
+          "Alpha", false,
+          { { "Auto", Sz("1") }, { "Debugger", Sz(kOther) }, { "Previous debugger", Sz(kActive) } },
+          { Told(IDS_LIST_NAME_TOO_LONG) } },
         { "DEBUGGER in capitals, REG_EXPAND_SZ, another REG_EXPAND_SZ row",
           { { "DEBUGGER", Raw(REG_EXPAND_SZ, std::string(kActive) + '\0') },
             { "Another", Raw(REG_EXPAND_SZ, std::string(kOther) + '\0') } },
@@ -445,7 +568,7 @@ TEST_F(CommandLineSafetyTest, EveryRefusedCallKeepsEveryCommandLine)
                 // The first call, the second, ... until a run makes fewer.
                 for (int nCall = 1;; ++nCall)
                 {
-                    const Refusal one = { refusal.function, refusal.nError, nCall, bDuringSet };
+                    const Refusal one = { refusal.function, refusal.nError, nCall, bDuringSet, refusal.bRefuseDebugger };
                     SCOPED_TRACE(std::string(c.what) + ": " + Describe(one));
                     Fill(m_key, c.values);
                     RunSet(choose, c.bCheck, &one, &outcome, &c.told);
@@ -587,19 +710,25 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
     {
         const std::vector<std::pair<std::string, RegValue>> values = random.Next();
         Fill(m_key, values);
-        // Every other key also meets one refused call.
+        // Every other key also meets one refused call; now and then every
+        // write of "Debugger" is refused as well.
         Refusal refusal = {};
         const bool bRefuse = random.Pick(0, 1) == 1;
         if (bRefuse)
         {
             const auto& kind = kRefusals[random.Pick(0, static_cast<int>(std::size(kRefusals)) - 1)];
-            refusal = { kind.function, kind.nError, random.Pick(1, 12), random.Pick(0, 1) == 1 };
+            refusal = { kind.function, kind.nError, random.Pick(1, 12), random.Pick(0, 1) == 1,
+                        kind.bRefuseDebugger || random.Pick(0, 3) == 0 };
         }
         SCOPED_TRACE("seed " + std::to_string(kSeed) + ", key " + std::to_string(nKey) +
                      (bRefuse ? ", " + Describe(refusal) : std::string()) + ":\n" + Describe(Snapshot(m_key)));
         const bool bCheck = random.Pick(0, 1) == 1;
-        // Any listed row, or now and then none.
+        // Any listed row, or now and then none; the "Previous debugger" row,
+        // which restores the previous choice, as often as all the others.
         const auto choose = [&](const std::vector<ListRow>& rows) {
+            const int nPrevious = FindRow(rows, "Previous debugger");
+            if (nPrevious >= 0 && random.Pick(0, 1) == 0)
+                return nPrevious;
             return rows.empty() || random.Pick(0, 5) == 0 ? -1 : random.Pick(0, static_cast<int>(rows.size()) - 1);
         };
         RunSet(choose, bCheck, bRefuse ? &refusal : NULL);

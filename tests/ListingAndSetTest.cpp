@@ -82,25 +82,12 @@ TEST_F(ListingAndSetTest, ListingShowsNamedValuesAndTheCheckBoxFollowsAuto)
         const char* what;
         std::vector<std::pair<std::string, RegValue>> values;
         bool bChecked;
-        bool bTold = false; // that the box may not be what "Auto" holds
     } cases[] = {
         { "no values", {}, false },
         { "only Auto and the hot key", { { "Auto", Sz("0") }, { "UserDebuggerHotKey", Dword(0) } }, true },
         { "default value not listed", { { "", Sz("default") }, { "Debugger", Sz(kWinedbg) } }, false },
         { "names compared without case", { { "auto", Sz("0") }, { "USERDEBUGGERHOTKEY", Sz("x") } }, true },
         { "Auto 0", { { "Auto", Sz("0") }, { "Debugger", Sz(kWinedbg) } }, true },
-        { "Auto 0 as REG_EXPAND_SZ", { { "Auto", Raw(REG_EXPAND_SZ, std::string("0\0", 2)) } }, true },
-        { "Auto 0 without its zero byte", { { "Auto", Raw(REG_SZ, "0") } }, true },
-        { "Auto 1", { { "Auto", Sz("1") } }, false },
-        { "Auto 00", { { "Auto", Sz("00") } }, false },
-        { "Auto 0x", { { "Auto", Sz("0x") } }, false },
-        { "Auto REG_DWORD 0, read as a number", { { "Auto", Dword(0) } }, true },
-        { "Auto REG_DWORD 1", { { "Auto", Dword(1) } }, false },
-        { "Auto REG_DWORD 0x30, not the text 0", { { "Auto", Dword(0x30) } }, false },
-        { "Auto REG_BINARY 0", { { "Auto", Raw(REG_BINARY, std::string("0\0", 2)) } }, false, true },
-        { "Auto REG_DWORD of two bytes", { { "Auto", Raw(REG_DWORD, std::string(2, '\0')) } }, false, true },
-        { "Auto too long for the buffer", { { "Auto", Sz(std::string(300, '0')) } }, false, true },
-        { "Auto empty", { { "Auto", Raw(REG_SZ, "") } }, false },
         { "Auto missing", { { "Debugger", Sz(kWinedbg) } }, false },
         { "many debuggers",
           { { "Debugger", Sz(kWinedbg) }, { "b", Sz(kBeta) }, { "a", Sz(kAlpha) }, { "Previous debugger", Sz("") } },
@@ -120,8 +107,81 @@ TEST_F(ListingAndSetTest, ListingShowsNamedValuesAndTheCheckBoxFollowsAuto)
                 EXPECT_TRUE(SelectedRows(List(hDlg)).empty());
             },
             &told);
+        EXPECT_EQ(told, Messages{});
+    }
+}
+
+// What the listing tells of an "Auto" that Windows versions read otherwise
+// than one another: its type, and its data as the registry editor shows them.
+std::string AutoOdd(const char* type, const std::string& data)
+{
+    return Told(IDS_LIST_AUTO_ODD, type, ERROR_SUCCESS, data);
+}
+
+TEST_F(ListingAndSetTest, AutoIsShownAsReadAndOnlyAPlainOneIsWrittenUnasked)
+{
+    // The box starts clear; with no row selected, Set writes "Auto" alone.
+    // Windows reads the plain values alike: text "0" or "1", the number 0 or
+    // 1. Any other is told, shown as its data read as text (checked for
+    // "0"; left as it was without data, or with more than can be read), and
+    // written only when the user changes the box: then as a plain one.
+    const std::string zero("0\0", 2);
+    const struct
+    {
+        const char* what;
+        std::optional<RegValue> autoBefore;
+        bool bChecked;
+        std::string told;
+        std::optional<RegValue> untouched; // "Auto" after Set, the box as it opened
+        RegValue changed;                  // after Set with the box changed
+    } cases[] = {
+        { "absent", std::nullopt, false, "", Sz("1"), Sz("0") },
+        { "text 0", Sz("0"), true, "", Sz("0"), Sz("1") },
+        { "text 1", Sz("1"), false, "", Sz("1"), Sz("0") },
+        { "text 0 without its zero byte", Raw(REG_SZ, "0"), true, "", Sz("0"), Sz("1") },
+        { "number 0", Dword(0), true, "", Dword(0), Dword(1) },
+        { "number 1", Dword(1), false, "", Dword(1), Dword(0) },
+        { "text 00", Sz("00"), false, AutoOdd("REG_SZ", "\"00\""), Sz("00"), Sz("0") },
+        { "text 0x", Sz("0x"), false, AutoOdd("REG_SZ", "\"0x\""), Sz("0x"), Sz("0") },
+        { "text abc", Sz("abc"), false, AutoOdd("REG_SZ", "\"abc\""), Sz("abc"), Sz("0") },
+        { "text 2", Sz("2"), false, AutoOdd("REG_SZ", "\"2\""), Sz("2"), Sz("0") },
+        { "empty text", Sz(""), false, AutoOdd("REG_SZ", "\"\""), Sz(""), Sz("0") },
+        { "no data", Raw(REG_SZ, ""), false, AutoOdd("REG_SZ", "\"\""), Raw(REG_SZ, ""), Sz("0") },
+        { "number 2", Dword(2), false, AutoOdd("REG_DWORD", "2"), Dword(2), Dword(0) },
+        { "number 0x30, whose bytes read as the text 0", Dword(0x30), true, AutoOdd("REG_DWORD", "48"), Dword(0x30),
+          Dword(1) },
+        { "REG_EXPAND_SZ 0", Raw(REG_EXPAND_SZ, zero), true, AutoOdd("REG_EXPAND_SZ", "\"0\""),
+          Raw(REG_EXPAND_SZ, zero), Sz("1") },
+        { "REG_BINARY 0", Raw(REG_BINARY, zero), true, AutoOdd("REG_BINARY", "30 00"), Raw(REG_BINARY, zero), Sz("1") },
+        { "REG_DWORD of two bytes", Raw(REG_DWORD, std::string(2, '\0')), false, AutoOdd("REG_DWORD", "00 00"),
+          Raw(REG_DWORD, std::string(2, '\0')), Dword(0) },
         // Windows' words would mislead for text too long: it refused nothing.
-        EXPECT_EQ(told, c.bTold ? Messages{ Told(IDS_LIST_AUTO_UNREADABLE) } : Messages{});
+        { "too long for the buffer", Sz(std::string(300, '0')), false,
+          Told(IDS_LIST_AUTO_TOO_LONG, "REG_SZ", ERROR_SUCCESS, "301"), Sz(std::string(300, '0')), Sz("0") },
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool bChange : { false, true })
+        {
+            SCOPED_TRACE(std::string(c.what) + (bChange ? ", the box changed" : ", the box untouched"));
+            m_key.RemoveAll();
+            m_key.Set("Debugger", Sz(kWinedbg));
+            if (c.autoBefore)
+                m_key.Set("Auto", *c.autoBefore);
+            Messages told;
+            Run(
+                [&](HWND hDlg) {
+                    EXPECT_EQ(IsChecked(hDlg), c.bChecked);
+                    if (bChange)
+                        SetChecked(hDlg, !c.bChecked);
+                    PressSet(hDlg);
+                    EXPECT_EQ(IsChecked(hDlg), c.bChecked != bChange);
+                },
+                &told);
+            EXPECT_EQ(told, c.told.empty() ? Messages{} : Messages{ c.told });
+            EXPECT_EQ(m_key.Get("Auto"), bChange ? c.changed : c.untouched);
+            EXPECT_EQ(m_key.Get("Debugger"), Sz(kWinedbg));
+        }
     }
 }
 
@@ -199,6 +259,9 @@ TEST_F(ListingAndSetTest, SecondSetAfterARebuildWritesAutoOnly)
         PressSet(hDlg);
         const Values afterFirst = m_key.ValueMap();
         ASSERT_EQ(afterFirst.at("Debugger"), Sz(kAlpha));
+        // A selection kept through the rebuild would compare the Alpha row
+        // with the active line, now Alpha's, and write Auto only all the same.
+        EXPECT_TRUE(SelectedRows(List(hDlg)).empty()) << "the rebuilt list keeps a selection";
 
         SetChecked(hDlg, true);
         PressSet(hDlg);
@@ -244,26 +307,24 @@ TEST_F(ListingAndSetTest, WithoutAnActiveCommandLineSetKeepsThePreviousOne)
     }
 }
 
-TEST_F(ListingAndSetTest, ListingThatStopsBeforeDebuggerLeavesItAlone)
+TEST_F(ListingAndSetTest, ListingThatStopsBeforeDebuggerReadsItByName)
 {
     // Wine enumerates in name order: "Alpha", then the long name, which ends
-    // the listing, then "Debugger" and the rest, never listed.
+    // the listing, then "Debugger" and the rest, never listed. The active
+    // command line is read all the same, and Set saves it.
     const std::string name260 = "C" + std::string(259, 'c');
     const struct
     {
         const char* what;
         bool bDebugger;
         Values expected;
-        Messages told;
     } cases[] = {
-        { "Debugger not reached: the active command line is unknown", true,
-          { { "Auto", Sz("1") }, { "Alpha", Sz(kAlpha) }, { name260, Sz(kWinedbg) }, { "Debugger", Sz(kBeta) },
-            { "Previous debugger", Sz(kWinedbg) } },
-          { Told(IDS_SET_ACTIVE_UNKNOWN) } },
+        { "Debugger not reached: read by its name, and saved", true,
+          { { "Auto", Sz("1") }, { "Alpha", Sz(kAlpha) }, { name260, Sz(kWinedbg) }, { "Debugger", Sz(kAlpha) },
+            { "Previous debugger", Sz(kBeta) } } },
         { "no Debugger at all: there is no active command line", false,
           { { "Auto", Sz("1") }, { "Alpha", Sz(kAlpha) }, { name260, Sz(kWinedbg) }, { "Debugger", Sz(kAlpha) },
-            { "Previous debugger", Sz(kWinedbg) } },
-          { Told(IDS_LIST_NAME_TOO_LONG) } },
+            { "Previous debugger", Sz(kWinedbg) } } },
     };
     for (const auto& c : cases)
     {
@@ -281,7 +342,7 @@ TEST_F(ListingAndSetTest, ListingThatStopsBeforeDebuggerLeavesItAlone)
                 EXPECT_EQ(ListRows(List(hDlg)), (std::vector<ListRow>{ { "Alpha", kAlpha } }));
                 SelectByName(hDlg, "Alpha");
                 // Set that wrote "Debugger" reads the list again, which stops again.
-                EXPECT_EQ(PressSetTelling(hDlg), c.told);
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_LIST_NAME_TOO_LONG) });
             },
             &toldAtStart);
         EXPECT_EQ(toldAtStart, Messages{ Told(IDS_LIST_NAME_TOO_LONG) });
@@ -308,7 +369,8 @@ TEST_F(ListingAndSetTest, DebuggerIsReplacedOnlyOnceThePreviousOneIsSaved)
           IDS_SET_AUTO_REFUSED },
         { "Previous debugger refused: Debugger stays", true, 2,
           { { "Auto", Sz("1") }, { "Debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) } }, IDS_SET_PREVIOUS_REFUSED },
-        // The line "Previous debugger" held before is gone: the message says so.
+        // "Previous debugger" did not exist: it now holds the line that
+        // "Debugger" still holds, and nothing is lost.
         { "Debugger refused after the active line was saved", true, 3,
           { { "Auto", Sz("1") }, { "Debugger", Sz(kWinedbg) }, { "Previous debugger", Sz(kWinedbg) },
             { "Alpha", Sz(kAlpha) } },
@@ -337,7 +399,92 @@ TEST_F(ListingAndSetTest, DebuggerIsReplacedOnlyOnceThePreviousOneIsSaved)
     }
 }
 
-TEST_F(ListingAndSetTest, AutoThatCannotBeReadLeavesTheBoxAsItWas)
+TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
+{
+    // "Previous debugger" holds a command line when Windows refuses the new
+    // "Debugger" after the active one was saved there: it is put back, the
+    // same bytes of the same type. When Windows refuses that too, the
+    // message holds the line that is no longer in the key, whole.
+    RegistryFaults faults;
+    ASSERT_TRUE(faults.Installed());
+    const DWORD dwUiThread = ::GetCurrentThreadId();
+    const std::wstring cyrillic = L"C:\\\u041e\u0442\u043b\u0430\u0434\u0447\u0438\u043a\\dbg.exe -p %ld -e %ld";
+    const std::string cyrillicUtf8 = "C:\\\xD0\x9E\xD1\x82\xD0\xBB\xD0\xB0\xD0\xB4\xD1\x87\xD0\xB8\xD0\xBA\\dbg.exe -p %ld -e %ld";
+    const struct
+    {
+        const char* what;
+        std::optional<RegValue> previous; // else the Cyrillic text
+        bool bPutBackRefused;
+        std::string lost; // what the message names, as UTF-8
+    } cases[] = {
+        { "REG_EXPAND_SZ without its zero byte, put back", Raw(REG_EXPAND_SZ, "%SystemRoot%\\dbg.exe -p %ld"), false, "" },
+        { "REG_BINARY, put back", Raw(REG_BINARY, "\x01\x02"), false, "" },
+        { "text the code page lacks, put back", std::nullopt, false, "" },
+        { "text, not put back", Sz(kBeta), true, kBeta },
+        { "REG_BINARY, not put back", Raw(REG_BINARY, "\x01\xAB"), true, "01 AB" },
+        { "text the code page lacks, not put back", std::nullopt, true, cyrillicUtf8 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        m_key.Set("Debugger", Sz(kWinedbg));
+        m_key.Set("Alpha", Sz(kAlpha));
+        if (c.previous)
+            m_key.Set("Previous debugger", *c.previous);
+        else
+            m_key.SetWide(L"Previous debugger", cyrillic);
+        Values before = m_key.ValueMap();
+        before["Auto"] = Sz("1");
+        Run([&](HWND hDlg) {
+            SelectByName(hDlg, "Alpha");
+            if (c.bPutBackRefused)
+                faults.Arm(RegistryFaults::kRegSetValueExW, 1, ERROR_ACCESS_DENIED, dwUiThread);
+            faults.RefuseWritesOf("Debugger", ERROR_ACCESS_DENIED);
+            const Messages told = PressSetTelling(hDlg);
+            faults.Disarm();
+            if (!c.bPutBackRefused)
+            {
+                EXPECT_EQ(told, Messages{ Told(IDS_SET_DEBUGGER_REFUSED_RESTORED, "", ERROR_ACCESS_DENIED) });
+                // The key is as it was: the list is not read again.
+                EXPECT_EQ(SelectedRows(List(hDlg)), std::vector<int>{ RowOf(hDlg, "Alpha") });
+                return;
+            }
+            EXPECT_EQ(told, Messages{ Told(IDS_SET_DEBUGGER_REFUSED, "", ERROR_ACCESS_DENIED) + "\n\n" +
+                                      Told(IDS_SET_PREVIOUS_LOST, "", ERROR_ACCESS_DENIED) + "\n\n" + c.lost });
+            EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
+        });
+        if (!c.bPutBackRefused)
+        {
+            EXPECT_EQ(m_key.ValueMap(), before);
+            EXPECT_TRUE(c.previous || m_key.GetWide(L"Previous debugger") == cyrillic);
+        }
+        else
+        {
+            EXPECT_EQ(m_key.Get("Debugger"), Sz(kWinedbg));
+            EXPECT_EQ(m_key.Get("Previous debugger"), Sz(kWinedbg));
+        }
+    }
+
+    // What "Previous debugger" holds cannot be kept: nothing is replaced.
+    m_key.RemoveAll();
+    m_key.Set("Debugger", Sz(kWinedbg));
+    m_key.Set("Previous debugger", Sz(kBeta));
+    m_key.Set("Alpha", Sz(kAlpha));
+    Run([&](HWND hDlg) {
+        SelectByName(hDlg, "Alpha");
+        // Set reads "Debugger" again, then the size of "Previous debugger".
+        faults.Arm(RegistryFaults::kRegQueryValueExW, 2, ERROR_ACCESS_DENIED, dwUiThread);
+        EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_PREVIOUS_NOT_KEPT, "", ERROR_ACCESS_DENIED) });
+        faults.Disarm();
+    });
+    EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("1") },
+                                        { "Debugger", Sz(kWinedbg) },
+                                        { "Previous debugger", Sz(kBeta) },
+                                        { "Alpha", Sz(kAlpha) } }));
+}
+
+TEST_F(ListingAndSetTest, TheListingAfterSetShowsAutoAsAnotherProgramLeftIt)
 {
     RegistryFaults faults;
     ASSERT_TRUE(faults.Installed());
@@ -348,15 +495,23 @@ TEST_F(ListingAndSetTest, AutoThatCannotBeReadLeavesTheBoxAsItWas)
         std::optional<RegValue> autoAtStart; // the box starts checked for "0"
         std::optional<RegValue> autoAtSet;   // what another program left there
         bool bChecked;                       // the box when "&Set" is pressed
-        bool bTold;                          // that the box may not be what "Auto" holds
+        bool bAfter;                         // and after the listing that follows it
+        std::string told;                    // what that listing tells
     } cases[] = {
-        { "checked by the listing, then emptied", Sz("0"), Raw(REG_SZ, ""), true, false },
-        { "checked by the listing, then binary", Sz("0"), Raw(REG_BINARY, std::string("0\0", 2)), true, true },
-        { "checked by the listing, then removed", Sz("0"), std::nullopt, true, false },
+        // A listing that could only ever check the box would leave it checked.
+        { "checked by the listing, then 1", Sz("0"), Sz("1"), true, false, "" },
+        { "checked by the listing, then the number 1", Sz("0"), Dword(1), true, false, "" },
+        { "checked by the listing, then empty text", Sz("0"), Sz(""), true, false, AutoOdd("REG_SZ", "\"\"") },
+        // Without data, or without "Auto", the box stays as it was.
+        { "checked by the listing, then no data", Sz("0"), Raw(REG_SZ, ""), true, true, AutoOdd("REG_SZ", "\"\"") },
+        { "checked by the listing, then removed", Sz("0"), std::nullopt, true, true, "" },
+        { "checked by the listing, then binary", Sz("0"), Raw(REG_BINARY, std::string("0\0", 2)), true, true,
+          AutoOdd("REG_BINARY", "30 00") },
         // Read again, "Auto" as it was at the start would uncheck the box.
+        { "checked by the user, then 0", Dword(1), Sz("0"), true, true, "" },
         { "checked by the user, then a number of two bytes", Dword(1), Raw(REG_DWORD, std::string(2, '\0')), true,
-          true },
-        { "unchecked by the user", Sz("0"), Raw(REG_SZ, ""), false, false },
+          false, AutoOdd("REG_DWORD", "00 00") },
+        { "unchecked by the user, then no data", Sz("0"), Raw(REG_SZ, ""), false, false, AutoOdd("REG_SZ", "\"\"") },
     };
     for (const auto& c : cases)
     {
@@ -376,9 +531,9 @@ TEST_F(ListingAndSetTest, AutoThatCannotBeReadLeavesTheBoxAsItWas)
             // finds what the other program left.
             const std::string refused = Told(IDS_SET_AUTO_REFUSED, "", ERROR_ACCESS_DENIED);
             EXPECT_EQ(PressSetRefusingWrite(hDlg, faults, 1, dwUiThread),
-                      Messages{ c.bTold ? Both(refused, Told(IDS_LIST_AUTO_UNREADABLE)) : refused });
+                      Messages{ c.told.empty() ? refused : Both(refused, c.told) });
             ASSERT_EQ(m_key.Get("Debugger"), Sz(kAlpha)) << "the list was not read again";
-            EXPECT_EQ(IsChecked(hDlg), c.bChecked);
+            EXPECT_EQ(IsChecked(hDlg), c.bAfter);
         });
         EXPECT_EQ(m_key.Get("Auto"), c.autoAtSet);
     }
@@ -496,7 +651,8 @@ TEST_F(ListingAndSetTest, ActiveRowSetAfterAnotherProgramChangedDebuggerIsListed
 TEST_F(ListingAndSetTest, ListingThatWindowsCutsShortIsTold)
 {
     // Each refusal in the first listing, with what the dialog must say; the
-    // list keeps what it could show, and "&Set" still works on it.
+    // list keeps what it could show, and "&Set" still works on it: Alpha,
+    // listed first, is set, and Debugger's line is saved.
     RegistryFaults faults;
     ASSERT_TRUE(faults.Installed());
     const struct
@@ -508,14 +664,15 @@ TEST_F(ListingAndSetTest, ListingThatWindowsCutsShortIsTold)
         std::vector<ListRow> rows;
         std::string told;
     } cases[] = {
-        { "the enumeration refused at its fourth value", RegistryFaults::kRegEnumValueA, 4, ERROR_ACCESS_DENIED,
+        { "the enumeration refused at its fourth value", RegistryFaults::kRegEnumValueW, 4, ERROR_ACCESS_DENIED,
           { { "Alpha", kAlpha }, { "Beta", kBeta } }, Told(IDS_LIST_STOPPED, "", ERROR_ACCESS_DENIED) },
         // Rows are added with LVM_DELETEALLITEMS first, then two messages each.
         { "a row refused by the list view", RegistryFaults::kListRowMessage, 4, ERROR_NOT_ENOUGH_MEMORY,
           { { "Alpha", kAlpha }, { "Debugger", kWinedbg } }, Told(IDS_LIST_ROW_REFUSED, "Beta") },
         { "the list not cleared", RegistryFaults::kListRowMessage, 1, ERROR_NOT_ENOUGH_MEMORY, {},
           Told(IDS_LIST_NOT_CLEARED) },
-        { "Auto refused", RegistryFaults::kRegQueryValueExW, 4, ERROR_ACCESS_DENIED,
+        // "Auto" is read last, and the only value read with the ANSI function.
+        { "Auto refused", RegistryFaults::kRegQueryValueExA, 1, ERROR_ACCESS_DENIED,
           { { "Alpha", kAlpha }, { "Beta", kBeta }, { "Debugger", kWinedbg } },
           Told(IDS_LIST_AUTO_UNREADABLE, "", ERROR_ACCESS_DENIED) },
     };
@@ -537,12 +694,22 @@ TEST_F(ListingAndSetTest, ListingThatWindowsCutsShortIsTold)
                 return dlg.DoModal();
             },
             [&](HWND hDlg) {
+                EXPECT_TRUE(faults.Injected());
                 faults.Disarm();
                 EXPECT_EQ(ListRows(List(hDlg)), c.rows);
+                if (c.rows.empty())
+                    return;
+                SelectByName(hDlg, "Alpha");
+                // The listing after Set reads the whole key.
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{});
+                EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
             },
             &told);
-        EXPECT_TRUE(faults.Injected());
         EXPECT_EQ(told, Messages{ c.told });
+        if (c.rows.empty())
+            continue;
+        EXPECT_EQ(m_key.Get("Debugger"), Sz(kAlpha));
+        EXPECT_EQ(m_key.Get("Previous debugger"), Sz(kWinedbg));
     }
 }
 
@@ -715,6 +882,68 @@ TEST_F(ListingAndSetTest, ValuesThatAreNotWholeTextAreMarkedAndNeverWritten)
         EXPECT_EQ(m_key.Get("Debugger"), Sz(std::string(259, 'G')));
         EXPECT_EQ(m_key.Get("Previous debugger"), Sz(kWinedbg));
     });
+}
+
+TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
+{
+    // The listing could not read "Debugger"; Set reads it before it refuses.
+    // Mended meanwhile, it is listed again and told; the next Set saves it.
+    RegistryFaults faults;
+    ASSERT_TRUE(faults.Installed());
+    const struct
+    {
+        const char* what;
+        RegValue atOpen;
+        bool bRefusedRead;          // Windows refused the listing's read of it
+        std::optional<RegValue> atSet; // what another program left there, if anything
+        std::string told;
+    } cases[] = {
+        { "refused to the listing, readable at Set", Sz(kBeta), true, std::nullopt, Told(IDS_SET_DEBUGGER_CHANGED) },
+        { "binary, mended", Raw(REG_BINARY, "bin"), false, Sz(kBeta), Told(IDS_SET_DEBUGGER_CHANGED) },
+        { "too long, mended", Sz(std::string(300, 'D')), false, Sz(kBeta), Told(IDS_SET_DEBUGGER_CHANGED) },
+        { "binary, removed", Raw(REG_BINARY, "bin"), false, std::optional<RegValue>(), Told(IDS_SET_DEBUGGER_CHANGED) },
+        { "binary still", Raw(REG_BINARY, "bin"), false, Raw(REG_BINARY, "bin"), Told(IDS_SET_ACTIVE_UNKNOWN) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        m_key.Set("Alpha", Sz(kAlpha));
+        m_key.Set("Debugger", c.atOpen);
+        m_key.Set("Previous debugger", Sz(kWinedbg));
+        const bool bRemoved = !c.bRefusedRead && !c.atSet;
+        const bool bMended = c.told == Told(IDS_SET_DEBUGGER_CHANGED);
+        Messages toldAtStart;
+        CAeDebugDlg dlg;
+        RunModal(
+            [&] {
+                // The listing reads Alpha, then Debugger, each as Unicode.
+                if (c.bRefusedRead)
+                    faults.Arm(RegistryFaults::kRegQueryValueExW, 2, ERROR_ACCESS_DENIED);
+                return dlg.DoModal();
+            },
+            [&](HWND hDlg) {
+                EXPECT_TRUE(!c.bRefusedRead || faults.Injected());
+                faults.Disarm();
+                EXPECT_EQ(CommandLineOf(hDlg, "Debugger"), UnreadableMarker());
+                if (bRemoved)
+                    m_key.Remove("Debugger");
+                else if (c.atSet)
+                    m_key.Set("Debugger", *c.atSet);
+                SelectByName(hDlg, "Alpha");
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{ c.told });
+                EXPECT_EQ(m_key.Get("Previous debugger"), Sz(kWinedbg)) << "replaced without being read";
+                if (!bMended)
+                    return;
+                EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
+                SelectByName(hDlg, "Alpha");
+                PressSet(hDlg);
+                EXPECT_EQ(m_key.Get("Debugger"), Sz(kAlpha));
+                EXPECT_EQ(m_key.Get("Previous debugger"), bRemoved ? Sz(kWinedbg) : Sz(kBeta));
+            },
+            &toldAtStart);
+        EXPECT_EQ(toldAtStart, Messages{});
+    }
 }
 
 TEST_F(ListingAndSetTest, DebuggerThatCannotBeReadIsNeverOverwritten)
@@ -914,42 +1143,4 @@ TEST_F(ListingAndSetTest, CommandLinesKeepTheTypeThatMakesThemWork)
     });
 }
 
-TEST_F(ListingAndSetTest, AutoIsReadAndWrittenAsWindowsReadsIt)
-{
-    // Windows reads a REG_DWORD "Auto" as a number, and text as text.
-    const struct
-    {
-        const char* what;
-        std::optional<RegValue> autoBefore;
-        bool bChecked;                // the box as the dialog opens
-        std::optional<bool> setBox;   // what the user makes of it, if anything
-        RegValue autoAfter;
-    } cases[] = {
-        { "text 0, unchecked", Sz("0"), true, false, Sz("1") },
-        { "text 1, checked", Sz("1"), false, true, Sz("0") },
-        { "text 0, left alone", Sz("0"), true, std::nullopt, Sz("0") },
-        { "REG_DWORD 0, unchecked", Dword(0), true, false, Dword(1) },
-        { "REG_DWORD 1, checked", Dword(1), false, true, Dword(0) },
-        { "REG_DWORD 0, left alone: Enter at once keeps it", Dword(0), true, std::nullopt, Dword(0) },
-        { "REG_DWORD 5, left alone", Dword(5), false, std::nullopt, Dword(1) },
-        { "absent, checked", std::nullopt, false, true, Sz("0") },
-        { "absent, left alone", std::nullopt, false, std::nullopt, Sz("1") },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        m_key.RemoveAll();
-        m_key.Set("Debugger", Sz(kWinedbg));
-        if (c.autoBefore)
-            m_key.Set("Auto", *c.autoBefore);
-        Run([&](HWND hDlg) {
-            EXPECT_EQ(IsChecked(hDlg), c.bChecked);
-            if (c.setBox)
-                SetChecked(hDlg, *c.setBox);
-            PressSet(hDlg);
-            EXPECT_EQ(m_key.Get("Auto"), c.autoAfter);
-            EXPECT_EQ(m_key.Get("Debugger"), Sz(kWinedbg));
-        });
-    }
-}
 }

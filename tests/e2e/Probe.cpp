@@ -24,6 +24,10 @@
 //   probe box [FILE]   that message box: caption, owner, buttons, the icon
 //                      it draws, its text a line at a time; with FILE, also a
 //                      binary PPM picture of it and where its text is drawn
+//   probe asking PID   a visible top-level window of process PID, which a
+//                      crashed program shows only when Windows asks the
+//                      user before it starts the debugger: "asking: ID" and
+//                      its caption, ID its X window, or "asking: none"
 //   probe string EXE NAME  string NAME (as res/resource.h names it) of that
 //                      program's string table
 //   probe error CODE   Windows' text for an error code, without its line end
@@ -402,6 +406,29 @@ std::string XWindow(HWND hWnd)
 {
     const ULONG_PTR nWindow = reinterpret_cast<ULONG_PTR>(GetPropA(hWnd, "__wine_x11_whole_window"));
     return nWindow != 0 ? std::to_string(nWindow) : "none";
+}
+
+int PrintAsking(DWORD dwProcessId)
+{
+    struct Found
+    {
+        DWORD dwProcessId;
+        HWND hWnd;
+        static BOOL CALLBACK Visit(HWND hWnd, LPARAM lParam)
+        {
+            Found* pFound = reinterpret_cast<Found*>(lParam);
+            if (!IsWindowVisible(hWnd) || ProcessOf(hWnd) != pFound->dwProcessId)
+                return TRUE;
+            pFound->hWnd = hWnd;
+            return FALSE;
+        }
+    } found{ dwProcessId, NULL };
+    EnumWindows(&Found::Visit, reinterpret_cast<LPARAM>(&found));
+    if (found.hWnd == NULL)
+        std::printf("asking: none\n");
+    else
+        std::printf("asking: %s %s\n", XWindow(found.hWnd).c_str(), WindowText(found.hWnd).c_str());
+    return 0;
 }
 
 int PrintShown()
@@ -851,6 +878,9 @@ const struct
     VANTREL_STRING(IDS_LIST_NAME_TOO_LONG),   VANTREL_STRING(IDS_LIST_STOPPED),
     VANTREL_STRING(IDS_LIST_ROW_REFUSED),     VANTREL_STRING(IDS_LIST_NOT_CLEARED),
     VANTREL_STRING(IDS_LIST_AUTO_UNREADABLE), VANTREL_STRING(IDS_SET_DEBUGGER_REFUSED_SAVED),
+    VANTREL_STRING(IDS_LIST_AUTO_ODD),        VANTREL_STRING(IDS_LIST_AUTO_TOO_LONG),
+    VANTREL_STRING(IDS_SET_DEBUGGER_REFUSED_RESTORED), VANTREL_STRING(IDS_SET_PREVIOUS_LOST),
+    VANTREL_STRING(IDS_SET_PREVIOUS_NOT_KEPT), VANTREL_STRING(IDS_SET_NAME_UNREADABLE),
 };
 #undef VANTREL_STRING
 
@@ -971,6 +1001,8 @@ int Command(int argc, char** argv)
         return PrintMarker(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "shown") == 0)
         return PrintShown();
+    if (argc == 3 && std::strcmp(argv[1], "asking") == 0)
+        return PrintAsking(std::strtoul(argv[2], NULL, 10));
     if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "box") == 0)
         return PrintBox(argc == 3 ? argv[2] : NULL);
     if (argc == 4 && std::strcmp(argv[1], "string") == 0)
@@ -990,8 +1022,9 @@ int Command(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "end") == 0)
         return EndProcess(std::strtoul(argv[2], NULL, 10));
     std::fprintf(stderr, "usage: probe dialog | value NAME | values | set NAME TYPE DATA | delete NAME | clear\n"
-                         "       | screen FILE | marker EXE | shown | box [FILE] | string EXE NAME | error CODE\n"
-                         "       | dacl [SDDL] | run EXE [ARGS...] | windows | children PID | end PID | hold | serve\n");
+                         "       | screen FILE | marker EXE | shown | asking PID | box [FILE] | string EXE NAME\n"
+                         "       | error CODE | dacl [SDDL] | run EXE [ARGS...] | windows | children PID | end PID\n"
+                         "       | hold | serve\n");
     return 2;
 }
 

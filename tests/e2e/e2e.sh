@@ -225,10 +225,11 @@ scenario_no_active_debugger() {
 }
 
 # The listing tells, before the dialog shows, that it could not read the
-# whole key: here a name too long for it, and an "Auto" that is neither text
-# nor a number, in one box.
+# whole key: here a name too long for it, and an "Auto" that Windows versions
+# read differently, in one box. "Debugger", which it did not reach, is read
+# by its name, and Set keeps it as "Previous debugger".
 scenario_listing_stops_before_debugger() {
-  echo "== A listing that stops before Debugger says so, and leaves Debugger alone"
+  echo "== A listing that stops before Debugger says so, and Set still keeps Debugger"
   local long_name before
   # A value name of 260 characters ends the listing; Wine enumerates in name
   # order, so this one stands between "Alpha" and "Debugger".
@@ -237,20 +238,56 @@ scenario_listing_stops_before_debugger() {
     Debugger "$WINEDBG_LINE" "Previous debugger" "$RECORDER_LINE"
   set_value Auto REG_BINARY 31
   start_behind_box "long name" "$vantrel" || return
-  check_box "long name, at start" "$(told IDS_LIST_NAME_TOO_LONG)"$'\n\n'"$(told IDS_LIST_AUTO_UNREADABLE)" "not shown"
+  check_box "long name, at start" \
+    "$(told IDS_LIST_NAME_TOO_LONG)"$'\n\n'"$(told IDS_LIST_AUTO_ODD REG_BINARY "" 31)" "not shown"
   focus_dialog
   dialog
   check "long name: the list stops before it" "Alpha"$'\t'"$ALPHA_LINE" "$(rows)"
-  check "long name: the box is left clear" 0 "$(field checked)"
+  check "long name: the box shows the data as text, \"1\": clear" 0 "$(field checked)"
   before=$(listing)
   select_row Alpha
   keys Tab Tab Tab space alt+s
-  # "Auto" of no type that Windows reads becomes text.
+  # The box changed: "Auto" becomes the plain text it asks for.
   check_value "long name, box checked, Alt+S" Auto "$(sz 0)"
-  check "long name, Alt+S: only Auto changes" \
-    "$(sed 's/^Auto\tREG_BINARY\t.*$/Auto\tREG_SZ\t0/' <<<"$before")" "$(listing)"
-  check_box "long name, Alt+S" "$(told IDS_SET_ACTIVE_UNKNOWN)"
+  check_value "long name, box checked, Alt+S" Debugger "$(sz "$ALPHA_LINE")"
+  check_value "long name, box checked, Alt+S" "Previous debugger" "$(sz "$WINEDBG_LINE")"
+  check "long name, Alt+S: Auto, Debugger and Previous debugger change, nothing else" \
+    "$(sed -e 's/^Auto\tREG_BINARY\t.*$/Auto\tREG_SZ\t0/' -e "s/^Debugger\\tREG_SZ\\t.*/Debugger\tREG_SZ\t$ALPHA_LINE/" \
+      -e "s/^Previous debugger\\tREG_SZ\\t.*/Previous debugger\tREG_SZ\t$WINEDBG_LINE/" <<<"$before")" "$(listing)"
+  # The list is read again, and stops again.
+  check_box "long name, Alt+S" "$(told IDS_LIST_NAME_TOO_LONG)"
   finish "long name" Escape
+}
+
+# The check box says whether Windows asks before it starts the debugger: a
+# real crash shows it. Checked and set, the crashed program shows Windows'
+# question and no debugger starts until it is answered; clear and set, the
+# debugger starts at once.
+scenario_check_box_decides_what_a_crash_does() {
+  echo "== The check box, set, decides what a crash does: ask first, or start the debugger at once"
+  fill_key Auto 1 Debugger "$WINEDBG_LINE" Recorder "$RECORDER_LINE"
+  if start "ask first" "$vantrel"; then
+    select_row Recorder "$RECORDER_LINE"
+    tab_path $CHECK_BOX >/dev/null
+    keys space
+    dialog_until '[ "$(field checked)" == 1 ]'
+    keys alt+s
+    check_value "box checked, Alt+S" Auto "$(sz 0)"
+    check_value "box checked, Alt+S" Debugger "$(sz "$RECORDER_LINE")"
+    finish "ask first" Escape
+    check_crash_asks_first "box checked, a crash"
+  fi
+  if start "at once" "$vantrel"; then
+    dialog
+    check "at once: Auto \"0\" checks the box" 1 "$(field checked)"
+    tab_path $CHECK_BOX >/dev/null
+    keys space
+    dialog_until '[ "$(field checked)" == 0 ]'
+    keys alt+s
+    check_value "box clear, Alt+S" Auto "$(sz 1)"
+    finish "at once" Escape
+    check_crash_starts_recorder "box clear, a crash"
+  fi
 }
 
 # Settles the start of the copy without a template: true once it has ended,
@@ -514,6 +551,7 @@ scenario_arguments_change_nothing
 scenario_f1_help
 scenario_no_active_debugger
 scenario_listing_stops_before_debugger
+scenario_check_box_decides_what_a_crash_does
 scenario_expandable_debugger_restored
 scenario_rows_differing_in_case
 scenario_set_tells_what_it_could_not_do

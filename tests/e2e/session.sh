@@ -530,8 +530,9 @@ finish() {
 # that Windows starts for the crash is a child of the crashed process: when it
 # is any program but DEBUGGER_EXE (the recorder's file name), the outcome is
 # known at once; that debugger is then ended and named in OTHER_DEBUGGER, and
-# the crasher is ended too. The crasher is ended after 30 s if nothing ended
-# it.
+# the crasher is ended too. A window that the crashed program shows meanwhile
+# is Windows asking the user whether to start the debugger: ASKED holds its X
+# window and caption. The crasher is ended after 30 s if nothing ended it.
 crash_ends() {
   OTHER_DEBUGGER=
   poll 30 crash_settled || true
@@ -543,29 +544,83 @@ crash_ends() {
   reap
 }
 crash_settled() {
-  local crash_pid
+  local crash_pid asking
   ended && return 0
   crash_pid=$(tr -d '\r' <"$work/crasher.out" | sed -n 's/^pid: //p')
   [ -n "$crash_pid" ] || return 1
-  OTHER_DEBUGGER=$(winerun "$probe" children "$crash_pid" | grep -vE ": ${DEBUGGER_EXE//./\\.}$")
+  asking=$(winerun "$probe" asking "$crash_pid" | sed -n 's/^asking: //p')
+  [ "$asking" == none ] || ASKED=$asking
+  # A process that Windows is still making has no file name yet.
+  OTHER_DEBUGGER=$(winerun "$probe" children "$crash_pid" | grep -vE ": (${DEBUGGER_EXE//./\\.})?$")
   [ -n "$OTHER_DEBUGGER" ]
+}
+# Settles the crasher's start once Windows asks whether to start the
+# debugger, or once the crash has come to an end without asking.
+crash_asks() {
+  poll 30 eval 'crash_settled || [ -n "$ASKED" ] || [ -n "$(crash_children)" ]'
+}
+# The processes that the crasher started, once it has said its process id.
+crash_children() {
+  local crash_pid
+  crash_pid=$(tr -d '\r' <"$work/crasher.out" | sed -n 's/^pid: //p')
+  [ -z "$crash_pid" ] || winerun "$probe" children "$crash_pid"
+}
+
+# crash_launch LINE SETTLE: runs the crasher for a debugger registered with
+# command line LINE, settled by SETTLE; answers its exit code when it has
+# ended.
+crash_launch() {
+  rm -f "$record"
+  ASKED=
+  DEBUGGER_EXE=${1%% *}
+  DEBUGGER_EXE=${DEBUGGER_EXE##*\\}
+  launch crasher "$2" "$crasher"
 }
 
 # check_crash_starts_recorder LABEL [LINE]: runs the crasher and checks that
 # Windows started the debugger registered as RECORDER_LINE for it (or the one
-# that starts with command line LINE, with %ld for the two numbers):
-# record_debugger wrote its command line, filled in with the crashed process's
-# id and an event, to $record, and ended the crashed process.
+# that starts with command line LINE, with %ld for the two numbers) at once,
+# without asking: record_debugger wrote its command line, filled in with the
+# crashed process's id and an event, to $record, and ended the crashed
+# process.
 check_crash_starts_recorder() {
-  local label=$1 started=${2:-$RECORDER_LINE} crash_rc crash_pid lines="$record.unix" rec_line rec_pid rec_event
-  local expected_line
-  rm -f "$record"
-  DEBUGGER_EXE=${started%% *}
-  DEBUGGER_EXE=${DEBUGGER_EXE##*\\}
-  launch crasher crash_ends "$crasher"
+  local label=$1 started=${2:-$RECORDER_LINE} crash_rc
+  crash_launch "$started" crash_ends
   crash_rc=$?
+  check "$label: Windows starts the debugger at once, without asking" "" "$ASKED"
+  check_recorded "$label" "$started" "$crash_rc"
+}
+
+# check_crash_asks_first LABEL: runs the crasher and checks that Windows
+# asks the user before it starts the debugger registered as RECORDER_LINE:
+# the crashed program shows a question, and no debugger has started while it
+# is up; Enter answers it, and then the recorder starts as above.
+check_crash_asks_first() {
+  local label=$1 crash_rc
+  crash_launch "$RECORDER_LINE" crash_asks
+  if [ -z "$ASKED" ]; then
+    fail "$label: Windows asks before it starts the debugger (no window of the crashed program within 30 s)"
+    crash_ends
+    check_recorded "$label" "$RECORDER_LINE" "$?"
+    return
+  fi
+  pass "$label: Windows asks before it starts the debugger (\"${ASKED#* }\")"
+  check "$label: while it asks, no debugger has started" "debugger: none, record: none" \
+    "debugger: $(crash_children | sed 's/^pid [0-9]*: //' | paste -sd, | sed 's/^$/none/'), record: $([ -f "$record" ] && echo written || echo none)"
+  focus_window "${ASKED%% *}"
+  keys Return
+  crash_ends
+  crash_rc=$?
+  check_recorded "$label, once answered" "$RECORDER_LINE" "$crash_rc"
+}
+
+# check_recorded LABEL LINE EXIT_CODE: the crasher, which ended with
+# EXIT_CODE, was ended by the recorder that Windows started with command
+# line LINE.
+check_recorded() {
+  local label=$1 started=$2 crash_pid lines="$record.unix" rec_line rec_pid rec_event expected_line
   crash_pid=$(tr -d '\r' <"$work/crasher.out" | sed -n 's/^pid: //p')
-  check "$label: ended by the debugger it started (exit code)" "$CRASH_EXIT_CODE" "$crash_rc"
+  check "$label: ended by the debugger it started (exit code)" "$CRASH_EXIT_CODE" "$3"
   if [ ! -f "$record" ]; then
     fail "$label: record_debugger.exe was started and wrote $record (no such file)"
     if [ -n "$OTHER_DEBUGGER" ]; then
@@ -596,14 +651,15 @@ check_crash_starts_recorder() {
     "terminated: 1, event set: 1" "$(grep -E '^(terminated|event set):' "$lines" | paste -sd, | sed 's/,/, /')"
 }
 
-# told NAME [INSERT [ERROR]]: string NAME of the program's string table (read
-# from the file) with INSERT for its %1 and, on the line under it, Windows'
-# words for error code ERROR: what a message box of the program says of one
-# thing it could not do.
+# told NAME [INSERT [ERROR [INSERT2]]]: string NAME of the program's string
+# table (read from the file) with INSERT for its %1 and INSERT2 for its %2
+# and, on the line under it, Windows' words for error code ERROR: what a
+# message box of the program says of one thing it could not do.
 told() {
   local text
   text=$(winerun "$probe" string "$(winpath "$vantrel")" "$1") || return 1
   text=${text//'%1'/"${2:-}"}
+  text=${text//'%2'/"${4:-}"}
   if [ -n "${3:-}" ]; then
     text+=$'\n'$(winerun "$probe" error "$3") || return 1
   fi

@@ -80,15 +80,18 @@ std::string UnreadableMarker()
     return static_cast<LPCSTR>(str);
 }
 
-std::string ProgramText(UINT nID, const std::string& insert)
+std::string ProgramText(UINT nID, const std::string& insert, const std::string& insert2)
 {
     // Read from the resources directly, not through the code under test.
     char szFormat[2048] = {};
     if (::LoadStringA(::GetModuleHandleA(NULL), nID, szFormat, sizeof szFormat) <= 0)
         ADD_FAILURE() << "no string " << nID;
     std::string text = szFormat;
-    for (size_t at = 0; (at = text.find("%1", at)) != std::string::npos; at += insert.size())
-        text.replace(at, 2, insert);
+    for (const auto& [mark, with] : { std::pair<std::string, std::string>{ "%1", insert }, { "%2", insert2 } })
+    {
+        for (size_t at = 0; (at = text.find(mark, at)) != std::string::npos; at += with.size())
+            text.replace(at, 2, with);
+    }
     return text;
 }
 
@@ -105,9 +108,9 @@ std::string WindowsText(DWORD dwError)
     return text;
 }
 
-std::string Told(UINT nID, const std::string& insert, DWORD dwError)
+std::string Told(UINT nID, const std::string& insert, DWORD dwError, const std::string& insert2)
 {
-    std::string text = ProgramText(nID, insert);
+    std::string text = ProgramText(nID, insert, insert2);
     if (dwError != ERROR_SUCCESS)
         text += "\n" + WindowsText(dwError);
     return text;

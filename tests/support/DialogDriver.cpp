@@ -98,7 +98,13 @@ HWND FindMessageBox(DWORD dwThreadId)
 std::string MessageBoxText(HWND hBox)
 {
     // The static control that holds a message box's text.
-    return WindowText(::GetDlgItem(hBox, 0xFFFF));
+    const HWND hText = ::GetDlgItem(hBox, 0xFFFF);
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(hText)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(hText, &text[0], static_cast<int>(text.size()))));
+    std::string utf8(text.size() * 3 + 1, '\0');
+    utf8.resize(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                                          &utf8[0], static_cast<int>(utf8.size()), NULL, NULL)));
+    return utf8;
 }
 
 std::string CloseMessageBox(HWND hBox)

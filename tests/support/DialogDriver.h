@@ -24,7 +24,7 @@ INT_PTR RunModal(const std::function<INT_PTR()>& modal, const std::function<void
 HWND FindThreadDialog(DWORD dwThreadId, HWND hExcept = NULL);
 // A visible message box of a thread: a dialog-class window that a dialog owns.
 HWND FindMessageBox(DWORD dwThreadId);
-// The text of a message box.
+// The text of a message box, as UTF-8: whole, whatever the ANSI code page lacks.
 std::string MessageBoxText(HWND hBox);
 // Closes a message box as Enter does, and waits until it has gone; answers
 // its text.

@@ -44,6 +44,10 @@ struct State
     std::atomic<DWORD> dwThreadId{ 0 };
     std::atomic<int> nCalls{ 0 };
     std::atomic<bool> bInjected{ false };
+    std::atomic<bool> bRefuseName{ false };
+    std::atomic<bool> bNameRefused{ false };
+    char szRefusedName[256] = {};
+    std::atomic<LONG> nNameError{ ERROR_SUCCESS };
     void* originals[RegistryFaults::kFunctionCount] = {};
     std::mutex writesLock;
     std::vector<std::string> writes;
@@ -62,6 +66,15 @@ bool Hit(RegistryFaults::Function function)
     if (++g_state.nCalls != g_state.nCall)
         return false;
     g_state.bInjected = true;
+    return true;
+}
+
+// True when the write of this value is to fail.
+bool RefusedName(const char* pszName)
+{
+    if (!g_state.bRefuseName || _stricmp(pszName, g_state.szRefusedName) != 0)
+        return false;
+    g_state.bNameRefused = true;
     return true;
 }
 
@@ -172,12 +185,12 @@ LONG WINAPI HookRegOpenKeyExA(HKEY hKey, LPCSTR pszSubKey, DWORD dwOptions, REGS
                                                                                  phResult);
 }
 
-LONG WINAPI HookRegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR pszName, LPDWORD pcchName, LPDWORD pReserved,
+LONG WINAPI HookRegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR pszName, LPDWORD pcchName, LPDWORD pReserved,
                               LPDWORD pdwType, LPBYTE pData, LPDWORD pcbData)
 {
-    if (Hit(RegistryFaults::kRegEnumValueA))
+    if (Hit(RegistryFaults::kRegEnumValueW))
         return g_state.nError;
-    return Original<decltype(&::RegEnumValueA)>(RegistryFaults::kRegEnumValueA)(hKey, dwIndex, pszName, pcchName,
+    return Original<decltype(&::RegEnumValueW)>(RegistryFaults::kRegEnumValueW)(hKey, dwIndex, pszName, pcchName,
                                                                                  pReserved, pdwType, pData, pcbData);
 }
 
@@ -216,19 +229,40 @@ std::string KeyPath(HKEY hKey)
     return szPath;
 }
 
+// Its allocations are the hook's own: made with the flag set, names passed
+// as they came.
+void RecordWrite(HKEY hKey, const char* pszName)
+{
+    ::TlsSetValue(g_tlsBookkeeping, reinterpret_cast<void*>(1));
+    const std::string write = KeyPath(hKey) + "\\" + pszName;
+    std::lock_guard<std::mutex> lock(g_state.writesLock);
+    g_state.writes.push_back(write);
+    ::TlsSetValue(g_tlsBookkeeping, NULL);
+}
+
 LONG WINAPI HookRegSetValueExA(HKEY hKey, LPCSTR pszName, DWORD dwReserved, DWORD dwType, const BYTE* pData,
                                DWORD cbData)
 {
-    {
-        ::TlsSetValue(g_tlsBookkeeping, reinterpret_cast<void*>(1));
-        const std::string write = KeyPath(hKey) + "\\" + (pszName != NULL ? pszName : "");
-        std::lock_guard<std::mutex> lock(g_state.writesLock);
-        g_state.writes.push_back(write);
-        ::TlsSetValue(g_tlsBookkeeping, NULL);
-    }
+    RecordWrite(hKey, pszName != NULL ? pszName : "");
     if (Hit(RegistryFaults::kRegSetValueExA))
         return g_state.nError;
+    if (RefusedName(pszName != NULL ? pszName : ""))
+        return g_state.nNameError;
     return Original<decltype(&::RegSetValueExA)>(RegistryFaults::kRegSetValueExA)(hKey, pszName, dwReserved, dwType,
+                                                                                   pData, cbData);
+}
+
+LONG WINAPI HookRegSetValueExW(HKEY hKey, LPCWSTR pszName, DWORD dwReserved, DWORD dwType, const BYTE* pData,
+                               DWORD cbData)
+{
+    char szName[16384] = {};
+    ::WideCharToMultiByte(CP_ACP, 0, pszName != NULL ? pszName : L"", -1, szName, sizeof szName - 1, NULL, NULL);
+    RecordWrite(hKey, szName);
+    if (Hit(RegistryFaults::kRegSetValueExW))
+        return g_state.nError;
+    if (RefusedName(szName))
+        return g_state.nNameError;
+    return Original<decltype(&::RegSetValueExW)>(RegistryFaults::kRegSetValueExW)(hKey, pszName, dwReserved, dwType,
                                                                                    pData, cbData);
 }
 
@@ -254,29 +288,32 @@ LRESULT WINAPI HookSendMessageA(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lPar
 struct RegistryFaults::Hooks
 {
     ImportHook open{ "advapi32.dll", "RegOpenKeyExA", reinterpret_cast<void*>(&HookRegOpenKeyExA) };
-    ImportHook enumValue{ "advapi32.dll", "RegEnumValueA", reinterpret_cast<void*>(&HookRegEnumValueA) };
+    ImportHook enumValue{ "advapi32.dll", "RegEnumValueW", reinterpret_cast<void*>(&HookRegEnumValueW) };
     ImportHook queryA{ "advapi32.dll", "RegQueryValueExA", reinterpret_cast<void*>(&HookRegQueryValueExA) };
     ImportHook queryW{ "advapi32.dll", "RegQueryValueExW", reinterpret_cast<void*>(&HookRegQueryValueExW) };
     ImportHook setValue{ "advapi32.dll", "RegSetValueExA", reinterpret_cast<void*>(&HookRegSetValueExA) };
+    ImportHook setValueW{ "advapi32.dll", "RegSetValueExW", reinterpret_cast<void*>(&HookRegSetValueExW) };
     ImportHook malloc{ "msvcrt.dll", "malloc", reinterpret_cast<void*>(&HookMalloc) };
     ImportHook sendMessage{ "user32.dll", "SendMessageA", reinterpret_cast<void*>(&HookSendMessageA) };
 
     const ImportHook* At(Function function) const
     {
-        const ImportHook* hooks[] = { &open, &enumValue, &queryA, &queryW, &setValue, &malloc, &sendMessage };
+        const ImportHook* hooks[] = { &open, &enumValue, &queryA, &queryW, &setValue, &setValueW, &malloc, &sendMessage };
         return hooks[function];
     }
 };
 
 const char* RegistryFaults::Name(Function function)
 {
-    static const char* const names[] = { "RegOpenKeyExA",  "RegEnumValueA", "RegQueryValueExA",       "RegQueryValueExW",
-                                         "RegSetValueExA", "malloc",        "SendMessageA (list rows)" };
+    static const char* const names[] = { "RegOpenKeyExA",  "RegEnumValueW",  "RegQueryValueExA", "RegQueryValueExW",
+                                         "RegSetValueExA", "RegSetValueExW", "malloc",           "SendMessageA (list rows)" };
     return names[function];
 }
 
 RegistryFaults::RegistryFaults() : m_pHooks(new Hooks)
 {
+    g_state.bInjected = false;
+    g_state.bNameRefused = false;
     for (int i = 0; i < kFunctionCount; ++i)
         g_state.originals[i] = m_pHooks->At(static_cast<Function>(i))->Original();
 }
@@ -306,14 +343,29 @@ void RegistryFaults::Arm(Function function, int nCall, LONG nError, DWORD dwThre
     g_state.bArmed = true;
 }
 
+void RegistryFaults::RefuseWritesOf(const std::string& valueName, LONG nError)
+{
+    g_state.bRefuseName = false;
+    lstrcpynA(g_state.szRefusedName, valueName.c_str(), sizeof g_state.szRefusedName);
+    g_state.nNameError = nError;
+    g_state.bNameRefused = false;
+    g_state.bRefuseName = true;
+}
+
 void RegistryFaults::Disarm()
 {
     g_state.bArmed = false;
+    g_state.bRefuseName = false;
 }
 
 bool RegistryFaults::Injected() const
 {
     return g_state.bInjected;
+}
+
+bool RegistryFaults::NameRefused() const
+{
+    return g_state.bNameRefused;
 }
 
 std::vector<std::string> RegistryFaults::Writes() const

@@ -19,10 +19,11 @@ public:
     enum Function
     {
         kRegOpenKeyExA,
-        kRegEnumValueA,
+        kRegEnumValueW,
         kRegQueryValueExA,
         kRegQueryValueExW,
         kRegSetValueExA,
+        kRegSetValueExW,
         kMalloc,
         // SendMessageA with a list view's row messages.
         kListRowMessage,
@@ -40,12 +41,18 @@ public:
     // From now on the nCall-th call (counting from 1) of function on the
     // thread dwThreadId fails with dwError (malloc answers NULL).
     void Arm(Function function, int nCall, LONG nError, DWORD dwThreadId = ::GetCurrentThreadId());
+    // Besides, every write of the value of that name fails with nError, as
+    // when a policy holds the value: until Disarm.
+    void RefuseWritesOf(const std::string& valueName, LONG nError);
     void Disarm();
     // Whether the armed call came and was refused.
     bool Injected() const;
+    // Whether a write of the value that RefuseWritesOf names was refused.
+    bool NameRefused() const;
 
-    // Every value written through RegSetValueExA since the last ClearWrites,
-    // as the key's full registry path, a backslash and the value's name.
+    // Every value written through RegSetValueExA or RegSetValueExW since the
+    // last ClearWrites, as the key's full registry path, a backslash and the
+    // value's name.
     std::vector<std::string> Writes() const;
     void ClearWrites();
 

@@ -1,0 +1,36 @@
+#include "CurrentDebugger.h"
+
+BOOL CCurrentDebugger::Set(LPCSTR pszText, DWORD dwType)
+{
+    m_bKnown = m_strText.SetString(pszText);
+    m_dwType = m_bKnown ? dwType : REG_NONE;
+    return m_bKnown;
+}
+
+void CCurrentDebugger::SetNone()
+{
+    m_strText.SetString("");
+    m_dwType = REG_NONE;
+    m_bKnown = TRUE;
+}
+
+void CCurrentDebugger::Forget()
+{
+    m_strText.SetString("");
+    m_dwType = REG_NONE;
+    m_bKnown = FALSE;
+}
+
+BOOL CCurrentDebugger::IsSameAs(LPCSTR pszText, DWORD dwType) const
+{
+    return m_bKnown && m_strText.Compare(pszText) == 0 && (m_strText.IsEmpty() || m_dwType == dwType);
+}
+
+BOOL CCurrentDebugger::IsStill(BOOL bRead, LPCSTR pszText, DWORD dwType, BOOL bAbsent) const
+{
+    if (!m_bKnown)
+        return FALSE;
+    if (bRead)
+        return m_dwType == dwType && m_strText.Compare(pszText) == 0;
+    return m_strText.IsEmpty() && bAbsent;
+}

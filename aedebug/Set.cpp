@@ -1,0 +1,203 @@
+// "&Set": the check box stored in "Auto", and the selected row's command
+// line made the active one, the one it replaces kept as "Previous debugger".
+#include "AeDebugDlg.h"
+
+#include "RowData.h"
+#include "ValueText.h"
+#include "Warning.h"
+#include "registry/RegistryKey.h"
+#include "registry/StoredValue.h"
+#include "res/resource.h"
+
+#include <cwchar>
+
+namespace
+{
+// "Debugger" is read again before it is replaced.
+const REGSAM kSetAccess = KEY_QUERY_VALUE | KEY_SET_VALUE;
+
+// Whether "Debugger", the value that key addresses, still holds what the
+// last listing found there.
+bool HoldsWhatWasListed(CRegistryKey& key, const CCurrentDebugger& listed)
+{
+    char szNow[kTextBufferSize];
+    const BOOL bRead = ReadValueText(key, szNow, kTextBufferSize) >= 0;
+    const DWORD dwType = key.GetType();
+    return listed.IsStill(bRead, szNow, dwType, !bRead && key.IsValueAbsent());
+}
+
+// What a value kept before it was replaced held, for the user to copy out
+// of a message box when Windows refused to put it back: text as it is,
+// other data as their bytes in hexadecimal.
+void DescribeLost(const CStoredValue& value, WCHAR* pszText, int cchText)
+{
+    const DWORD cbData = value.GetSize();
+    if (value.GetType() == REG_SZ || value.GetType() == REG_EXPAND_SZ)
+    {
+        const LPCWSTR pszStored = reinterpret_cast<LPCWSTR>(value.GetData());
+        const int cchStored = static_cast<int>(wcsnlen(pszStored, cbData / sizeof(WCHAR)));
+        lstrcpynW(pszText, pszStored, cchStored + 1 < cchText ? cchStored + 1 : cchText);
+        return;
+    }
+    // Three characters a byte: what does not fit is cut off.
+    char szBytes[kTextBufferSize * 3];
+    const DWORD cbShown = cbData < kTextBufferSize ? cbData : kTextBufferSize - 1;
+    FormatBytes(value.GetData(), cbShown, szBytes);
+    if (::MultiByteToWideChar(CP_ACP, 0, szBytes, -1, pszText, cchText) == 0)
+        pszText[0] = L'\0';
+}
+}
+
+
+void CAeDebugDlg::OnOK()
+{
+    CString strAuto;
+    CString strPrevious;
+    CString strDebugger;
+    const BOOL bNames = strAuto.LoadString(IDS_VALUE_AUTO) && strPrevious.LoadString(IDS_VALUE_PREVIOUS) &&
+                        strDebugger.LoadString(IDS_VALUE_DEBUGGER);
+
+    UpdateData(TRUE);
+
+    CWarning warning;
+    CRegistryKey key;
+    if (!bNames || m_strKeyPath.IsEmpty())
+    {
+        warning.Add(IDS_SET_NOTHING_CHANGED, "", ERROR_NOT_ENOUGH_MEMORY);
+        warning.Show(*this);
+        return;
+    }
+    if (!OpenAeDebugKey(key, kSetAccess))
+    {
+        if (key.GetError() == ERROR_FILE_NOT_FOUND)
+            warning.Add(IDS_SET_KEY_MISSING, m_strKeyPath);
+        else
+            warning.Add(IDS_SET_NOT_OPENED, m_strKeyPath, key.GetError());
+        warning.Show(*this);
+        return;
+    }
+
+    key.SetValueName(strAuto);
+    if (!m_auto.Write(key, m_bAllowSelection))
+        warning.Add(IDS_SET_AUTO_REFUSED, "", key.GetError());
+
+    const BOOL bChanged = SetSelectedCommandLine(key, strPrevious, strDebugger, warning);
+    key.Close();
+    // What the listing cannot do is told in Set's own message box.
+    if (bChanged)
+        RefreshDebuggerList(warning);
+    warning.Show(*this);
+}
+
+BOOL CAeDebugDlg::SetSelectedCommandLine(CRegistryKey& key, LPCSTR pszPrevious, LPCSTR pszDebugger,
+                                         CWarning& warning)
+{
+    const int nSelected = m_listDebuggers.GetNextItem(-1, LVNI_SELECTED);
+    if (nSelected < 0)
+        return FALSE;
+
+    // A command line that the listing could not read whole is never written.
+    char szSelected[kTextBufferSize];
+    const LPARAM lType = m_listDebuggers.GetItemData(nSelected);
+    if (!IsTextType(lType) || !m_listDebuggers.GetItemText(nSelected, 1, szSelected, kTextBufferSize))
+    {
+        char szName[kTextBufferSize];
+        m_listDebuggers.GetItemText(nSelected, 0, szName, kTextBufferSize);
+        warning.Add(lType == kNameNotInCodePage ? IDS_SET_NAME_UNREADABLE : IDS_SET_ROW_UNREADABLE, szName);
+        return FALSE;
+    }
+
+    // Another program may have changed "Debugger" since the list was read.
+    // Its command line is not saved from the list's memory of an older one:
+    // the list is read again instead, for the user to choose anew. This
+    // comes first: the row that the list shows as active may be so no more.
+    key.SetValueName(pszDebugger);
+    if (!m_currentDebugger.IsKnown())
+    {
+        // Unknown to the listing; it may be readable now, after another
+        // program mended it.
+        char szNow[kTextBufferSize];
+        const BOOL bRead = ReadValueText(key, szNow, kTextBufferSize) >= 0 && IsTextType(key.GetType());
+        const DWORD dwError = key.GetError();
+        if (bRead || key.IsValueAbsent())
+        {
+            warning.Add(IDS_SET_DEBUGGER_CHANGED);
+            return TRUE;
+        }
+        // A value too long or not text is no refusal of Windows'.
+        warning.Add(IDS_SET_ACTIVE_UNKNOWN, "", dwError == ERROR_MORE_DATA ? ERROR_SUCCESS : dwError);
+        return FALSE;
+    }
+    if (!HoldsWhatWasListed(key, m_currentDebugger))
+    {
+        warning.Add(IDS_SET_DEBUGGER_CHANGED);
+        return TRUE;
+    }
+
+    const DWORD dwType = static_cast<DWORD>(lType);
+    if (m_currentDebugger.IsSameAs(szSelected, dwType))
+        return FALSE;
+    return ReplaceDebugger(key, pszPrevious, pszDebugger, szSelected, dwType, warning);
+}
+
+BOOL CAeDebugDlg::ReplaceDebugger(CRegistryKey& key, LPCSTR pszPrevious, LPCSTR pszDebugger, LPCSTR pszSelected,
+                                  DWORD dwType, CWarning& warning)
+{
+    // With none active there is nothing to save, and the previous one stays.
+    if (m_currentDebugger.IsNone())
+    {
+        key.SetValueName(pszDebugger);
+        if (!key.WriteText(pszSelected, dwType))
+        {
+            warning.Add(IDS_SET_DEBUGGER_REFUSED, "", key.GetError());
+            return TRUE;
+        }
+        m_currentDebugger.Set(pszSelected, dwType);
+        return TRUE;
+    }
+
+    // The active command line is replaced only once it is safe in "Previous
+    // debugger", in its own type; what that held is kept meanwhile, to be
+    // put back exactly if Windows then refuses the new "Debugger".
+    key.SetValueName(pszPrevious);
+    CStoredValue previous;
+    if (!previous.Keep(key))
+    {
+        warning.Add(IDS_SET_PREVIOUS_NOT_KEPT, "", previous.GetError());
+        return FALSE;
+    }
+    if (!key.WriteText(m_currentDebugger.GetText(), m_currentDebugger.GetType()))
+    {
+        warning.Add(IDS_SET_PREVIOUS_REFUSED, "", key.GetError());
+        return FALSE;
+    }
+    key.SetValueName(pszDebugger);
+    if (key.WriteText(pszSelected, dwType))
+    {
+        // Until the list is read again, the key holds what was just written.
+        m_currentDebugger.Set(pszSelected, dwType);
+        return TRUE;
+    }
+
+    const DWORD dwRefused = key.GetError();
+    key.SetValueName(pszPrevious);
+    // "Previous debugger" that did not exist now holds the command line that
+    // "Debugger" still holds: nothing is lost, and no value is deleted.
+    if (!previous.Exists())
+    {
+        warning.Add(IDS_SET_DEBUGGER_REFUSED_SAVED, "", dwRefused);
+        return TRUE;
+    }
+    if (previous.PutBack(key))
+    {
+        warning.Add(IDS_SET_DEBUGGER_REFUSED_RESTORED, "", dwRefused);
+        return FALSE;
+    }
+    // What it held is then in no value: the message holds it whole.
+    warning.Add(IDS_SET_DEBUGGER_REFUSED, "", dwRefused);
+    warning.Add(IDS_SET_PREVIOUS_LOST, "", key.GetError());
+    WCHAR szLost[6144];
+    DescribeLost(previous, szLost, sizeof szLost / sizeof szLost[0]);
+    warning.AddData(szLost);
+    return TRUE;
+}
