@@ -43,11 +43,10 @@ void Key(HWND hTarget, WPARAM vk, bool bSys = false)
     ::PostMessageA(hTarget, bSys ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | lAlt | (3u << 30));
 }
 
-// Gives the dialog's thread time to handle what was posted to it.
+// Waits until the dialog's thread has handled what was posted to it.
 void Settle(HWND hDlg)
 {
-    ::Sleep(300);
-    ::SendMessageA(hDlg, WM_NULL, 0, 0);
+    EXPECT_TRUE(WaitUntilHandled(hDlg)) << "the dialog did not take what was posted to it";
 }
 
 class MainDialogTest : public AeDebugDialogTest
@@ -284,10 +283,14 @@ TEST_F(MainDialogTest, ClicksOnRowsAndHeaderOnlySelect)
         const HWND hList = Item(hDlg, IDC_DEBUGGER_LIST);
         const std::vector<ListRow> rows = ListRows(hList);
         ASSERT_EQ(rows.size(), 2u);
+        // Wine lists names in order: row 0 is Alpha, whose Set would change
+        // the debugger, with the box changed it would change "Auto" too.
+        ASSERT_EQ(rows[0].name, "Alpha");
+        ::SendMessageA(Item(hDlg, IDC_ALLOW_SELECTION), BM_CLICK, 0, 0);
 
         RECT rcItem = {};
         rcItem.left = LVIR_BOUNDS;
-        ::SendMessageA(hList, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&rcItem));
+        ::SendMessageA(hList, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rcItem));
         // Far right, in the command-line column: full-row selection takes the row.
         const LPARAM at = MAKELPARAM(200, (rcItem.top + rcItem.bottom) / 2);
         ::PostMessageA(hList, WM_LBUTTONDOWN, MK_LBUTTON, at);
@@ -295,7 +298,7 @@ TEST_F(MainDialogTest, ClicksOnRowsAndHeaderOnlySelect)
         ::PostMessageA(hList, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
         ::PostMessageA(hList, WM_LBUTTONUP, 0, at);
         Settle(hDlg);
-        EXPECT_TRUE(WaitFor([&] { return SelectedRows(hList) == std::vector<int>{ 1 }; }, 3000));
+        EXPECT_EQ(SelectedRows(hList), std::vector<int>{ 0 });
 
         const HWND hHeader = reinterpret_cast<HWND>(::SendMessageA(hList, LVM_GETHEADER, 0, 0));
         RECT rcHeader = {};
@@ -306,7 +309,7 @@ TEST_F(MainDialogTest, ClicksOnRowsAndHeaderOnlySelect)
         Settle(hDlg);
 
         EXPECT_EQ(ListRows(hList), rows) << "the rows were re-ordered";
-        EXPECT_EQ(SelectedRows(hList), std::vector<int>{ 1 });
+        EXPECT_EQ(SelectedRows(hList), std::vector<int>{ 0 });
         EXPECT_TRUE(::IsWindowVisible(hDlg));
     });
     EXPECT_EQ(m_key.ValueMap(), before);

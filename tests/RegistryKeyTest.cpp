@@ -312,7 +312,8 @@ TEST_F(RegistryKeyTest, ReadsTextExactlyInTheAnsiCodePageOrNotAtAll)
     m_scratch.SetWide(L"cyrillic", L"C:\\\u041e\u0442\u043b\u0430\u0434\u0447\u0438\u043a\\dbg.exe");
     // A look-alike that the ANSI functions would hand back as a plain "A".
     m_scratch.SetWide(L"look-alike", L"\u0100uto");
-    m_scratch.SetWide(L"", L"\u4e2d");
+    // Known bytes, so that a read of any other value than the default fails.
+    m_scratch.Set("", Sz("the default value"));
     m_scratch.Set("empty", Raw(REG_SZ, ""));
     m_scratch.Set("expand", Raw(REG_EXPAND_SZ, std::string("%windir%\\dbg.exe\0", 17)));
     m_scratch.Set("dword", Dword(0x30));
@@ -336,7 +337,7 @@ TEST_F(RegistryKeyTest, ReadsTextExactlyInTheAnsiCodePageOrNotAtAll)
         { "259", 260, Sz(std::string(259, 'x')).Text() },
         { "260", -1, "" },
         { "missing", -1, "" },
-        { NULL, -1, "" },
+        { NULL, 18, Sz("the default value").Text() },
     };
     ASSERT_EQ(::GetACP(), 1252u) << "the cases assume Wine's Western code page";
     for (const auto& c : cases)

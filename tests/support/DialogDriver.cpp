@@ -31,6 +31,32 @@ bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs)
 
 namespace
 {
+// The marker that WaitUntilHandled posts, and whether a loop has taken it.
+const UINT g_nMarker = ::RegisterWindowMessageA("Vantrel test marker");
+std::atomic<bool> g_bMarkerTaken{ false };
+
+LRESULT CALLBACK WatchForMarker(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* pMsg = reinterpret_cast<const MSG*>(lParam);
+    if (nCode == HC_ACTION && wParam == PM_REMOVE && pMsg->message == g_nMarker)
+        g_bMarkerTaken = true;
+    return ::CallNextHookEx(NULL, nCode, wParam, lParam);
+}
+}
+
+bool WaitUntilHandled(HWND hWnd)
+{
+    g_bMarkerTaken = false;
+    const HHOOK hHook = ::SetWindowsHookExA(WH_GETMESSAGE, &WatchForMarker, NULL, ::GetWindowThreadProcessId(hWnd, NULL));
+    if (hHook == NULL)
+        return false;
+    const bool bTaken = ::PostMessageA(hWnd, g_nMarker, 0, 0) && WaitFor([] { return g_bMarkerTaken.load(); }, 5000);
+    ::UnhookWindowsHookEx(hHook);
+    return bTaken;
+}
+
+namespace
+{
 bool IsDialogClass(HWND hWnd)
 {
     char szClass[32] = {};

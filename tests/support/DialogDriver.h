@@ -35,6 +35,10 @@ std::vector<std::string> CloseMessageBoxesDuring(DWORD dwThreadId, const std::fu
 
 // Waits up to the timeout for pred; true when it came true.
 bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs = 10000);
+// Posts a marker to hWnd after what was posted to it before, and waits until
+// its thread's message loop has taken the marker: a loop takes a message
+// once it has handled the ones before. True when it was taken in time.
+bool WaitUntilHandled(HWND hWnd);
 
 struct ListRow
 {
