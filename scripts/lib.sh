@@ -128,8 +128,7 @@ vantrel_release_desktop() {
 vantrel_show_hooks() {
   local log=$1/Testing/Temporary/LastTest.log lines
   [ -f "$log" ] || return 0
-  lines=$(sed -n '/\[ RUN      \] CommandLineSafetyTest.EveryRefusedCallKeepsEveryCommandLine/,/\] CommandLineSafetyTest.EveryRefusedCallKeepsEveryCommandLine/p' "$log" |
-    grep -E '^[^[].*: RegOpenKeyExA/list [0-9]+' | sed 's/^/  /') || true
+  lines=$(grep -E '^[^[].*: RegOpenKeyExA/list [0-9]+' "$log" | sed 's/^/  /') || true
   [ -n "$lines" ] || return 0
   echo "Calls met through the import hooks ($(basename "$1")):"
   echo "$lines"

@@ -458,22 +458,28 @@ protected:
             },
             [&](HWND hDlg) {
                 m_faults.Disarm();
-                rows = rowsAtOpen = ListRows(List(hDlg));
-                bBoxAtOpen = IsChecked(hDlg);
-                const int nRow = choose(rows);
-                if (nRow >= 0 && nRow < static_cast<int>(rows.size()))
-                {
-                    SelectRow(List(hDlg), nRow);
-                    selected = rows[static_cast<size_t>(nRow)].name;
-                    bSelected = true;
-                }
-                SetChecked(hDlg, bCheck);
+                // Read and set on the dialog's own thread, each message
+                // answered at once.
+                EXPECT_TRUE(OnWindowThread(hDlg, [&] {
+                    rows = rowsAtOpen = ListRows(List(hDlg));
+                    bBoxAtOpen = IsChecked(hDlg);
+                    const int nRow = choose(rows);
+                    if (nRow >= 0 && nRow < static_cast<int>(rows.size()))
+                    {
+                        SelectRow(List(hDlg), nRow);
+                        selected = rows[static_cast<size_t>(nRow)].name;
+                        bSelected = true;
+                    }
+                    SetChecked(hDlg, bCheck);
+                }));
                 arm(true);
                 told = PressSetTelling(hDlg);
                 m_faults.Disarm();
                 EXPECT_TRUE(Answers(hDlg)) << "the dialog no longer answers";
-                rowsAfter = ListRows(List(hDlg));
-                bBoxAfter = IsChecked(hDlg);
+                EXPECT_TRUE(OnWindowThread(hDlg, [&] {
+                    rowsAfter = ListRows(List(hDlg));
+                    bBoxAfter = IsChecked(hDlg);
+                }));
                 rows.insert(rows.end(), rowsAfter.begin(), rowsAfter.end());
             },
             &toldAtStart);
@@ -502,96 +508,117 @@ protected:
     RegistryFaults m_faults;
 };
 
-TEST_F(CommandLineSafetyTest, EveryRefusedCallKeepsEveryCommandLine)
+// A key of the refused-call cases: its values, the row selected and the
+// box, what "&Set" changes and tells when nothing is refused, and whether it
+// then puts "Previous debugger" back once Windows refuses "Debugger".
+struct RefusalCase
+{
+    const char* what;
+    OrderedValues values;
+    const char* selected;
+    bool bCheck;
+    OrderedValues changes;
+    Messages told;
+    bool bPutsBack;
+};
+
+const std::vector<RefusalCase>& RefusalCases()
+{
+    static const std::vector<RefusalCase> cases = [] {
+        const OrderedValues typical = {
+            { "Auto", Sz("1") },       { "Debugger", Sz(kActive) }, { "Previous debugger", Sz(kPrevious) },
+            { "Another", Sz(kOther) }, { "Same", Sz(kActive) },
+            { "UserDebuggerHotKey", Dword(0) },
+        };
+        // Wine enumerates in name order: "Another" and "Alpha" come before
+        // "Debugger", and the long name stands between them.
+        const std::string name260 = "C" + std::string(259, 'c');
+        return std::vector<RefusalCase>{
+            { "typical, the Previous debugger row", typical, "Previous debugger", false,
+              { { "Debugger", Sz(kPrevious) }, { "Previous debugger", Sz(kActive) } }, {}, true },
+            { "typical, a row listed before Debugger", typical, "Another", true,
+              { { "Auto", Sz("0") }, { "Debugger", Sz(kOther) }, { "Previous debugger", Sz(kActive) } }, {}, true },
+            { "typical, the row equal to the active one", typical, "Same", false, {}, {}, false },
+            { "no Debugger, Auto a number",
+              { { "Auto", Dword(0) }, { "Previous debugger", Sz(kPrevious) }, { "Other", Sz(kOther) } }, "Other", false,
+              { { "Auto", Dword(1) }, { "Debugger", Sz(kOther) } }, {}, false },
+            { "unreadable Debugger",
+              { { "Debugger", Raw(REG_BINARY, "bin") }, { "Previous debugger", Sz(kPrevious) }, { "Other", Sz(kOther) } },
+              "Other", true, { { "Auto", Sz("0") } }, { Told(IDS_SET_ACTIVE_UNKNOWN) }, false },
+            // "Debugger" is read by its name, and saved.
+            { "the listing stops before Debugger",
+              { { "Alpha", Sz(kOther) }, { name260, Sz(kOther) }, { "Debugger", Sz(kActive) },
+                { "Previous debugger", Sz(kPrevious) } },
+              "Alpha", false,
+              { { "Auto", Sz("1") }, { "Debugger", Sz(kOther) }, { "Previous debugger", Sz(kActive) } },
+              { Told(IDS_LIST_NAME_TOO_LONG) }, true },
+            { "DEBUGGER in capitals, REG_EXPAND_SZ, another REG_EXPAND_SZ row",
+              { { "DEBUGGER", Raw(REG_EXPAND_SZ, std::string(kActive) + '\0') },
+                { "Another", Raw(REG_EXPAND_SZ, std::string(kOther) + '\0') } },
+              "Another", false,
+              { { "Auto", Sz("1") },
+                { "DEBUGGER", Raw(REG_EXPAND_SZ, std::string(kOther) + '\0') },
+                { "Previous debugger", Raw(REG_EXPAND_SZ, std::string(kActive) + '\0') } },
+              {}, false },
+        };
+    }();
+    return cases;
+}
+
+// Each case a test of its own, so that the emulated machine can run them
+// side by side.
+class EveryRefusedCallTest : public CommandLineSafetyTest, public ::testing::WithParamInterface<size_t>
+{
+};
+
+TEST_P(EveryRefusedCallTest, KeepsEveryCommandLine)
 {
     ASSERT_TRUE(m_faults.Installed());
-    using Values = std::vector<std::pair<std::string, RegValue>>;
-    const Values typical = {
-        { "Auto", Sz("1") },       { "Debugger", Sz(kActive) }, { "Previous debugger", Sz(kPrevious) },
-        { "Another", Sz(kOther) }, { "Same", Sz(kActive) },
-        { "UserDebuggerHotKey", Dword(0) },
-    };
-    // Wine enumerates in name order: "Another" and "Alpha" come before
-    // "Debugger", and the long name stands between them.
-    const std::string name260 = "C" + std::string(259, 'c');
-    const struct
-    {
-        const char* what;
-        Values values;
-        const char* selected;
-        bool bCheck;
-        Values changes; // what "&Set" changes when nothing is refused
-        Messages told;  // and what it tells
-    } cases[] = {
-        { "typical, the Previous debugger row", typical, "Previous debugger", false,
-          { { "Debugger", Sz(kPrevious) }, { "Previous debugger", Sz(kActive) } }, {} },
-        { "typical, a row listed before Debugger", typical, "Another", true,
-          { { "Auto", Sz("0") }, { "Debugger", Sz(kOther) }, { "Previous debugger", Sz(kActive) } }, {} },
-        { "typical, the row equal to the active one", typical, "Same", false, {}, {} },
-        { "no Debugger, Auto a number",
-          { { "Auto", Dword(0) }, { "Previous debugger", Sz(kPrevious) }, { "Other", Sz(kOther) } }, "Other", false,
-          { { "Auto", Dword(1) }, { "Debugger", Sz(kOther) } }, {} },
-        { "unreadable Debugger",
-          { { "Debugger", Raw(REG_BINARY, "bin") }, { "Previous debugger", Sz(kPrevious) }, { "Other", Sz(kOther) } },
-          "Other", true, { { "Auto", Sz("0") } }, { Told(IDS_SET_ACTIVE_UNKNOWN) } },
-        // "Debugger" is read by its name, and saved.
-        { "the listing stops before Debugger",
-          { { "Alpha", Sz(kOther) }, { name260, Sz(kOther) }, { "Debugger", Sz(kActive) },
-            { "Previous debugger", Sz(kPrevious) } },
-          "Alpha", false,
-          { { "Auto", Sz("1") }, { "Debugger", Sz(kOther) }, { "Previous debugger", Sz(kActive) } },
-          { Told(IDS_LIST_NAME_TOO_LONG) } },
-        { "DEBUGGER in capitals, REG_EXPAND_SZ, another REG_EXPAND_SZ row",
-          { { "DEBUGGER", Raw(REG_EXPAND_SZ, std::string(kActive) + '\0') },
-            { "Another", Raw(REG_EXPAND_SZ, std::string(kOther) + '\0') } },
-          "Another", false,
-          { { "Auto", Sz("1") },
-            { "DEBUGGER", Raw(REG_EXPAND_SZ, std::string(kOther) + '\0') },
-            { "Previous debugger", Raw(REG_EXPAND_SZ, std::string(kActive) + '\0') } }, {} },
-    };
+    const RefusalCase& c = RefusalCases().at(GetParam());
     std::ostringstream summary;
-    // Calls met through each hook, all cases together: none would mean the
-    // hook never took the import over, and every refusal above proved nothing.
+    summary << c.what << ":";
+    // Calls met through each hook: none would mean the hook never took the
+    // import over, and every refusal below proved nothing.
     int met[RegistryFaults::kFunctionCount] = {};
-    for (const auto& c : cases)
+    Fill(m_key, c.values);
+    KeyState outcome = Snapshot(m_key);
+    for (const auto& [name, value] : c.changes)
+        outcome[name] = value;
+    const auto choose = [&](const std::vector<ListRow>& rows) { return FindRow(rows, c.selected); };
+    for (const auto& refusal : kRefusals)
     {
-        summary << c.what << ":";
-        Fill(m_key, c.values);
-        KeyState outcome = Snapshot(m_key);
-        for (const auto& [name, value] : c.changes)
-            outcome[name] = value;
-        const auto choose = [&](const std::vector<ListRow>& rows) { return FindRow(rows, c.selected); };
-        for (const auto& refusal : kRefusals)
+        for (const bool bDuringSet : { false, true })
         {
-            for (const bool bDuringSet : { false, true })
+            // The first call, the second, ... until a run makes fewer.
+            for (int nCall = 1;; ++nCall)
             {
-                // The first call, the second, ... until a run makes fewer.
-                for (int nCall = 1;; ++nCall)
+                const Refusal one = { refusal.function, refusal.nError, nCall, bDuringSet, refusal.bRefuseDebugger };
+                SCOPED_TRACE(std::string(c.what) + ": " + Describe(one));
+                Fill(m_key, c.values);
+                RunSet(choose, c.bCheck, &one, &outcome, &c.told);
+                if (!m_faults.Injected() || HasFailure() || nCall > 200)
                 {
-                    const Refusal one = { refusal.function, refusal.nError, nCall, bDuringSet, refusal.bRefuseDebugger };
-                    SCOPED_TRACE(std::string(c.what) + ": " + Describe(one));
-                    Fill(m_key, c.values);
-                    RunSet(choose, c.bCheck, &one, &outcome, &c.told);
-                    if (!m_faults.Injected() || HasFailure() || nCall > 200)
-                    {
-                        summary << " " << RegistryFaults::Name(refusal.function) << (bDuringSet ? "/set " : "/list ")
-                                << nCall - 1;
-                        met[refusal.function] += nCall - 1;
-                        break;
-                    }
+                    summary << " " << RegistryFaults::Name(refusal.function) << (bDuringSet ? "/set " : "/list ")
+                            << nCall - 1;
+                    met[refusal.function] += nCall - 1;
+                    break;
                 }
             }
         }
-        summary << "\n";
     }
-    // Which calls each case makes, each refused in turn.
-    std::cout << summary.str();
+    // Which calls the case makes, each refused in turn.
+    std::cout << summary.str() << "\n";
     for (const auto& refusal : kRefusals)
     {
-        EXPECT_GT(met[refusal.function], 0)
-            << RegistryFaults::Name(refusal.function) << " never came through its hook";
+        // "Previous debugger" is written back only where there was one to
+        // keep and Windows refused "Debugger".
+        const bool bMeets = refusal.function != RegistryFaults::kRegSetValueExW || c.bPutsBack;
+        EXPECT_EQ(met[refusal.function] > 0, bMeets)
+            << RegistryFaults::Name(refusal.function) << (bMeets ? " never came through its hook" : " was called");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Case, EveryRefusedCallTest, ::testing::Range<size_t>(0, 7));
 
 // Keys of a few values, each a likely troublemaker: the names the program
 // treats specially in any case, the unnamed value, names of 259 and 260

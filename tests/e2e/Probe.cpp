@@ -257,15 +257,17 @@ int DeleteValues(const char* pszName)
     }
     if (pszName != NULL)
         return RegDeleteValueA(key.get(), pszName) == ERROR_SUCCESS ? 0 : 1;
-    // Deleting shifts the indices: the first value, until there is none.
+    // Deleting shifts the indices: the first value, until there is none. By
+    // the names as the registry keeps them: a name that the ANSI code page
+    // lacks names no value in the ANSI functions.
     for (;;)
     {
-        char szName[16384];
-        DWORD cchName = sizeof szName;
-        const LONG nResult = RegEnumValueA(key.get(), 0, szName, &cchName, NULL, NULL, NULL, NULL);
+        WCHAR szName[16384];
+        DWORD cchName = sizeof szName / sizeof szName[0];
+        const LONG nResult = RegEnumValueW(key.get(), 0, szName, &cchName, NULL, NULL, NULL, NULL);
         if (nResult == ERROR_NO_MORE_ITEMS)
             break;
-        if (nResult != ERROR_SUCCESS || RegDeleteValueA(key.get(), szName) != ERROR_SUCCESS)
+        if (nResult != ERROR_SUCCESS || RegDeleteValueW(key.get(), szName) != ERROR_SUCCESS)
         {
             std::fprintf(stderr, "cannot delete the values of %s (error %ld)\n", kAeDebugKey, nResult);
             return 1;

@@ -8,21 +8,29 @@
 #include <sstream>
 #include <thread>
 
-bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs)
+namespace
 {
-    // A machine that runs everything slower (an emulated one) says how much
-    // slower in VANTREL_TIME_SCALE.
+// A machine that runs everything slower (an emulated one) says how much
+// slower in VANTREL_TIME_SCALE.
+DWORD Scaled(DWORD dwTimeoutMs)
+{
     static const DWORD dwScale = [] {
         char szScale[16] = {};
         const DWORD dwLength = ::GetEnvironmentVariableA("VANTREL_TIME_SCALE", szScale, sizeof szScale);
         const long nScale = dwLength > 0 && dwLength < sizeof szScale ? std::strtol(szScale, NULL, 10) : 1;
         return nScale > 1 ? static_cast<DWORD>(nScale) : 1;
     }();
-    dwTimeoutMs *= dwScale;
+    return dwTimeoutMs * dwScale;
+}
+}
+
+bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs)
+{
+    const DWORD dwTimeout = Scaled(dwTimeoutMs);
     const DWORD dwStart = ::GetTickCount();
     while (!pred())
     {
-        if (::GetTickCount() - dwStart > dwTimeoutMs)
+        if (::GetTickCount() - dwStart > dwTimeout)
             return false;
         ::Sleep(10);
     }
@@ -31,28 +39,51 @@ bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs)
 
 namespace
 {
-// The marker that WaitUntilHandled posts, and whether a loop has taken it.
+// The marker that OnWindowThread posts, with what to run when a loop takes it.
 const UINT g_nMarker = ::RegisterWindowMessageA("Vantrel test marker");
-std::atomic<bool> g_bMarkerTaken{ false };
-
-LRESULT CALLBACK WatchForMarker(int nCode, WPARAM wParam, LPARAM lParam)
+struct Marked
 {
-    const MSG* pMsg = reinterpret_cast<const MSG*>(lParam);
+    const std::function<void()>* pfn;
+    HANDLE hDone;
+};
+
+LRESULT CALLBACK RunWhenMarked(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    MSG* pMsg = reinterpret_cast<MSG*>(lParam);
     if (nCode == HC_ACTION && wParam == PM_REMOVE && pMsg->message == g_nMarker)
-        g_bMarkerTaken = true;
+    {
+        const Marked* pMarked = reinterpret_cast<const Marked*>(pMsg->lParam);
+        (*pMarked->pfn)();
+        ::SetEvent(pMarked->hDone);
+        // Nobody else is to see it.
+        pMsg->message = WM_NULL;
+    }
     return ::CallNextHookEx(NULL, nCode, wParam, lParam);
 }
 }
 
+bool OnWindowThread(HWND hWnd, const std::function<void()>& fn)
+{
+    const HANDLE hDone = ::CreateEventA(NULL, TRUE, FALSE, NULL);
+    const HHOOK hHook = ::SetWindowsHookExA(WH_GETMESSAGE, &RunWhenMarked, NULL, ::GetWindowThreadProcessId(hWnd, NULL));
+    Marked marked = { &fn, hDone };
+    bool bRun = false;
+    if (hDone != NULL && hHook != NULL && ::PostMessageA(hWnd, g_nMarker, 0, reinterpret_cast<LPARAM>(&marked)))
+        bRun = WaitFor([&] { return ::WaitForSingleObject(hDone, 10) == WAIT_OBJECT_0; }, 10000);
+    if (hHook != NULL)
+        ::UnhookWindowsHookEx(hHook);
+    // Not run in time, it may have begun as the hook went: marked must
+    // outlive it.
+    if (!bRun && hDone != NULL)
+        ::WaitForSingleObject(hDone, 1000);
+    if (hDone != NULL)
+        ::CloseHandle(hDone);
+    return bRun;
+}
+
 bool WaitUntilHandled(HWND hWnd)
 {
-    g_bMarkerTaken = false;
-    const HHOOK hHook = ::SetWindowsHookExA(WH_GETMESSAGE, &WatchForMarker, NULL, ::GetWindowThreadProcessId(hWnd, NULL));
-    if (hHook == NULL)
-        return false;
-    const bool bTaken = ::PostMessageA(hWnd, g_nMarker, 0, 0) && WaitFor([] { return g_bMarkerTaken.load(); }, 5000);
-    ::UnhookWindowsHookEx(hHook);
-    return bTaken;
+    return OnWindowThread(hWnd, [] {});
 }
 
 namespace
@@ -215,6 +246,15 @@ std::ostream& operator<<(std::ostream& os, const ListRow& row)
 
 std::vector<ListRow> ListRows(HWND hList)
 {
+    // Two messages a row: each costs a switch between threads, unless sent
+    // from the list's own.
+    if (::GetWindowThreadProcessId(hList, NULL) != ::GetCurrentThreadId())
+    {
+        std::vector<ListRow> rows;
+        if (!OnWindowThread(hList, [&] { rows = ListRows(hList); }))
+            ADD_FAILURE() << "the list's thread did not take the read";
+        return rows;
+    }
     std::vector<ListRow> rows;
     const int nCount = static_cast<int>(::SendMessageA(hList, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < nCount; ++i)

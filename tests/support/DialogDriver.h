@@ -39,6 +39,10 @@ bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs = 10000);
 // its thread's message loop has taken the marker: a loop takes a message
 // once it has handled the ones before. True when it was taken in time.
 bool WaitUntilHandled(HWND hWnd);
+// The same, and runs fn on that thread when the marker is taken: there the
+// thread's windows answer their messages at once, where from another thread
+// each message waits for the thread to take it.
+bool OnWindowThread(HWND hWnd, const std::function<void()>& fn);
 
 struct ListRow
 {

@@ -145,8 +145,18 @@ void TestKey::Remove(const std::string& name) const
 
 void TestKey::RemoveAll() const
 {
-    for (const std::string& name : Names())
-        Remove(name);
+    // By the names as the registry keeps them: a name that the ANSI code
+    // page lacks names no value in the ANSI functions. Deleting shifts the
+    // indices: the first value, until there is none.
+    KeyHandle key(m_path, KEY_QUERY_VALUE | KEY_SET_VALUE);
+    for (;;)
+    {
+        WCHAR szName[16384];
+        DWORD cch = sizeof szName / sizeof szName[0];
+        if (key.Get() == NULL || ::RegEnumValueW(key.Get(), 0, szName, &cch, NULL, NULL, NULL, NULL) != ERROR_SUCCESS ||
+            ::RegDeleteValueW(key.Get(), szName) != ERROR_SUCCESS)
+            break;
+    }
     Remove("");
 }
 

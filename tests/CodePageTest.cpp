@@ -1,0 +1,150 @@
+// The listing and "&Set" in the ANSI code page that the run asks for
+// (VANTREL_ACP: 1252, a single byte a character; 932, Japanese, one or two;
+// 65001, UTF-8, one to four): names and command lines that the code page
+// lacks, and the 259 bytes that a name or a command line may have in it.
+#include "aedebug/AeDebugDlg.h"
+#include "res/resource.h"
+#include "support/AeDebugDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace
+{
+UINT AskedCodePage()
+{
+    const char* pszAsked = std::getenv("VANTREL_ACP");
+    return pszAsked != NULL ? static_cast<UINT>(std::strtoul(pszAsked, NULL, 10)) : 0;
+}
+
+// The code page's bytes for text that it holds, as the registry's ANSI
+// functions give them.
+std::string Ansi(const std::wstring& text)
+{
+    std::string ansi(text.size() * 4 + 1, '\0');
+    ansi.resize(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                                                          &ansi[0], static_cast<int>(ansi.size()), NULL, NULL)));
+    return ansi;
+}
+
+std::wstring Repeated(const std::wstring& text, size_t nTimes)
+{
+    std::wstring repeated;
+    for (size_t i = 0; i < nTimes; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// Three characters, and what each code page makes of them: "あ" takes two
+// bytes in 932 and three in UTF-8, "Д" two in both; 1252 has neither.
+const wchar_t kHiragana[] = L"\u3042";
+const wchar_t kCyrillic[] = L"\u0414";
+
+class CodePageTest : public AeDebugDialogTest
+{
+protected:
+    void SetUp() override { ASSERT_EQ(::GetACP(), AskedCodePage()) << "the run asked for another code page"; }
+};
+
+TEST_F(CodePageTest, CommandLinesAreWholeInTheCodePageOrMarkedAndNeverWritten)
+{
+    const UINT acp = ::GetACP();
+    const struct
+    {
+        const char* name;
+        std::wstring line;
+        bool bWhole1252, bWhole932, bWholeUtf8;
+    } cases[] = {
+        { "a Cyrillic path", L"C:\\\u041e\u0442\u043b\u0430\u0434\u0447\u0438\u043a\\dbg.exe -p %ld", false, true, true },
+        // 129 times two bytes and one: 259 bytes in 932, 388 in UTF-8.
+        { "b 259 bytes in 932", Repeated(kHiragana, 129) + L"x", false, true, false },
+        { "c 260 bytes in 932", Repeated(kHiragana, 130), false, false, false },
+        // 86 times three bytes and one: 259 bytes in UTF-8, 173 in 932.
+        { "d 259 bytes in UTF-8", Repeated(kHiragana, 86) + L"x", false, true, true },
+        { "e 261 bytes in UTF-8", Repeated(kHiragana, 87), false, true, false },
+        // Half of a surrogate pair: no code page has a character for it.
+        { "f a lone surrogate", L"C:\\dbg\\\xD800.exe", false, false, false },
+    };
+    m_key.Set("Debugger", Sz("winedbg --auto %ld %ld"));
+    for (const auto& c : cases)
+        m_key.SetWide(std::wstring(c.name, c.name + std::strlen(c.name)), c.line);
+    const std::string marker = UnreadableMarker();
+    Run([&](HWND hDlg) {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            const bool bWhole = acp == 932 ? c.bWhole932 : acp == CP_UTF8 ? c.bWholeUtf8 : c.bWhole1252;
+            EXPECT_EQ(CommandLineOf(hDlg, c.name), bWhole ? Ansi(c.line) : marker);
+            SelectByName(hDlg, c.name);
+            if (bWhole)
+            {
+                PressSet(hDlg);
+                EXPECT_EQ(m_key.GetWide(L"Debugger"), c.line) << "written as another command line";
+            }
+            else
+            {
+                const std::optional<std::wstring> debugger = m_key.GetWide(L"Debugger");
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_ROW_UNREADABLE, c.name) });
+                EXPECT_EQ(m_key.GetWide(L"Debugger"), debugger);
+            }
+        }
+    });
+}
+
+TEST_F(CodePageTest, NamesAreReadInTheCodePageOrToldAndAreCountedInItsBytes)
+{
+    // Wine enumerates names in order: "Alpha", the names that begin with
+    // "B", shorter first, then "Zed". A name of more than 259 bytes in the
+    // code page ends the listing, one of 259 is listed. In 1252 the names are
+    // shown as the code page shows them, with question marks, and no value
+    // can be read by such a name.
+    const UINT acp = ::GetACP();
+    const size_t cbChar = acp == CP_UTF8 ? 3 : 2;
+    const std::wstring name259 = L"B" + Repeated(kHiragana, 258 / cbChar) + std::wstring(258 % cbChar, L'b');
+    const std::wstring name260 = name259 + L"b";
+    const std::wstring cyrillic = std::wstring(L"Cyr ") + kCyrillic;
+    const std::wstring line = L"C:\\dbg\\tool.exe -p %ld -e %ld";
+    m_key.Set("Alpha", Sz("alpha.exe -p %ld -e %ld"));
+    m_key.SetWide(name259, line);
+    m_key.SetWide(name260, line);
+    m_key.SetWide(cyrillic, line);
+    m_key.Set("Zed", Sz("zed.exe -p %ld -e %ld"));
+    ASSERT_EQ(Ansi(name259).size(), acp == 1252 ? name259.size() : 259u);
+    const std::string marker = UnreadableMarker();
+    std::vector<ListRow> rows = { { "Alpha", "alpha.exe -p %ld -e %ld" } };
+    Messages toldAtStart;
+    if (acp == 1252)
+    {
+        for (const std::wstring& name : { name259, name260, cyrillic })
+            rows.push_back({ Ansi(name), marker });
+        rows.push_back({ "Zed", "zed.exe -p %ld -e %ld" });
+    }
+    else
+    {
+        rows.push_back({ Ansi(name259), Ansi(line) });
+        toldAtStart = { Told(IDS_LIST_NAME_TOO_LONG) };
+    }
+    Messages told;
+    Run(
+        [&](HWND hDlg) {
+            EXPECT_EQ(ListRows(List(hDlg)), rows);
+            SelectByName(hDlg, Ansi(acp == 1252 ? cyrillic : name259));
+            if (acp == 1252)
+            {
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_UNREADABLE, Ansi(cyrillic)) });
+                EXPECT_EQ(m_key.Get("Debugger"), std::nullopt);
+            }
+            else
+            {
+                // Read again after Set, the listing stops again.
+                EXPECT_EQ(PressSetTelling(hDlg), toldAtStart);
+                EXPECT_EQ(m_key.GetWide(L"Debugger"), line);
+            }
+        },
+        &told);
+    EXPECT_EQ(told, toldAtStart);
+}
+}
