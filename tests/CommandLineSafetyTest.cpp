@@ -420,28 +420,29 @@ const struct
     { RegistryFaults::kListRowMessage, ERROR_NOT_ENOUGH_MEMORY, false },
 };
 
+// The main dialog, which lists the key again when the test asks: a run
+// whose refusal, if any, comes during "&Set" starts from a listing of the
+// key as it then is, on a dialog already open, as many times as the test
+// needs. The box is cleared first, as it is when the dialog opens, and what
+// the listing tells shows in its message box, as at the start.
+class CListedAgainDlg : public CAeDebugDlg
+{
+public:
+    void ListAgain()
+    {
+        SetChecked(m_hWnd, false);
+        UpdateData(TRUE);
+        RefreshDebuggerList();
+    }
+};
+
 class CommandLineSafetyTest : public AeDebugDialogTest
 {
 protected:
-    // Runs the dialog on the key, selects the row that choose picks from the
-    // rows listed (none for -1), sets the box and presses "&Set", with the
-    // call refused if one is given, then checks what became of the key. When
-    // nothing was refused and an outcome is given, the key must be exactly
-    // that, and Set must have told pTold (or nothing).
-    void RunSet(const std::function<int(const std::vector<ListRow>&)>& choose, bool bCheck,
-                const Refusal* pRefusal = NULL, const KeyState* pOutcome = NULL, const Messages* pTold = NULL)
+    // What one run saw: the rows and the box as the dialog opened and after
+    // "&Set", the row selected, and what the listing and Set told.
+    struct Seen
     {
-        const KeyState before = Snapshot(m_key);
-        const OrderedValues valuesBefore = m_key.Values();
-        m_faults.ClearWrites();
-        const DWORD dwUiThread = ::GetCurrentThreadId();
-        const auto arm = [&](bool bDuringSet) {
-            if (pRefusal != NULL && pRefusal->bDuringSet == bDuringSet)
-                m_faults.Arm(pRefusal->function, pRefusal->nCall, pRefusal->nError, dwUiThread);
-            if (pRefusal != NULL && pRefusal->bRefuseDebugger && bDuringSet)
-                m_faults.RefuseWritesOf("Debugger", ERROR_ACCESS_DENIED);
-        };
-        std::vector<ListRow> rows;
         std::vector<ListRow> rowsAtOpen;
         std::vector<ListRow> rowsAfter;
         bool bBoxAtOpen = false;
@@ -450,59 +451,150 @@ protected:
         bool bSelected = false;
         Messages toldAtStart;
         Messages told;
-        CAeDebugDlg dlg;
-        RunModal(
-            [&] {
-                arm(false);
-                return dlg.DoModal();
-            },
-            [&](HWND hDlg) {
-                m_faults.Disarm();
-                // Read and set on the dialog's own thread, each message
-                // answered at once.
-                EXPECT_TRUE(OnWindowThread(hDlg, [&] {
-                    rows = rowsAtOpen = ListRows(List(hDlg));
-                    bBoxAtOpen = IsChecked(hDlg);
-                    const int nRow = choose(rows);
-                    if (nRow >= 0 && nRow < static_cast<int>(rows.size()))
-                    {
-                        SelectRow(List(hDlg), nRow);
-                        selected = rows[static_cast<size_t>(nRow)].name;
-                        bSelected = true;
-                    }
-                    SetChecked(hDlg, bCheck);
-                }));
-                arm(true);
-                told = PressSetTelling(hDlg);
-                m_faults.Disarm();
-                EXPECT_TRUE(Answers(hDlg)) << "the dialog no longer answers";
-                EXPECT_TRUE(OnWindowThread(hDlg, [&] {
-                    rowsAfter = ListRows(List(hDlg));
-                    bBoxAfter = IsChecked(hDlg);
-                }));
-                rows.insert(rows.end(), rowsAfter.begin(), rowsAfter.end());
-            },
-            &toldAtStart);
+    };
+
+    // Arms the refusal for the first listing (bDuringSet FALSE) or for Set.
+    void Arm(const Refusal* pRefusal, bool bDuringSet, DWORD dwUiThread)
+    {
+        if (pRefusal != NULL && pRefusal->bDuringSet == bDuringSet)
+            m_faults.Arm(pRefusal->function, pRefusal->nCall, pRefusal->nError, dwUiThread);
+        if (pRefusal != NULL && pRefusal->bRefuseDebugger && bDuringSet)
+            m_faults.RefuseWritesOf("Debugger", ERROR_ACCESS_DENIED);
+    }
+
+    // On the open dialog: selects the row that choose picks from the rows
+    // listed (none for -1), sets the box and presses "&Set", with the call
+    // refused if one is given.
+    void PressSet(HWND hDlg, const std::function<int(const std::vector<ListRow>&)>& choose, bool bCheck,
+                  const Refusal* pRefusal, DWORD dwUiThread, Seen& seen)
+    {
         m_faults.Disarm();
+        m_faults.ClearWrites();
+        // Read and set on the dialog's own thread, each message answered at once.
+        EXPECT_TRUE(OnWindowThread(hDlg, [&] {
+            seen.rowsAtOpen = ListRows(List(hDlg));
+            seen.bBoxAtOpen = IsChecked(hDlg);
+            const int nRow = choose(seen.rowsAtOpen);
+            if (nRow >= 0 && nRow < static_cast<int>(seen.rowsAtOpen.size()))
+            {
+                SelectRow(List(hDlg), nRow);
+                seen.selected = seen.rowsAtOpen[static_cast<size_t>(nRow)].name;
+                seen.bSelected = true;
+            }
+            SetChecked(hDlg, bCheck);
+        }));
+        Arm(pRefusal, true, dwUiThread);
+        seen.told = PressSetTelling(hDlg);
+        m_faults.Disarm();
+        EXPECT_TRUE(Answers(hDlg)) << "the dialog no longer answers";
+        EXPECT_TRUE(OnWindowThread(hDlg, [&] {
+            seen.rowsAfter = ListRows(List(hDlg));
+            seen.bBoxAfter = IsChecked(hDlg);
+        }));
+    }
+
+    // What became of the key, which held before (valuesBefore in the
+    // registry's order). When nothing was refused and an outcome is given,
+    // the key must be exactly that, and Set must have told pTold (or
+    // nothing).
+    void ExpectKept(const KeyState& before, const OrderedValues& valuesBefore, const Seen& seen, bool bCheck,
+                    const KeyState* pOutcome, const Messages* pTold)
+    {
         const bool bRefused = m_faults.Injected() || m_faults.NameRefused();
         const KeyState after = Snapshot(m_key);
-        ExpectCommandLinesKept(before, after, bSelected ? &selected : NULL, bBoxAtOpen, bCheck, rows, m_faults.Writes(),
-                               toldAtStart, told, bRefused);
+        std::vector<ListRow> rows = seen.rowsAtOpen;
+        rows.insert(rows.end(), seen.rowsAfter.begin(), seen.rowsAfter.end());
+        ExpectCommandLinesKept(before, after, seen.bSelected ? &seen.selected : NULL, seen.bBoxAtOpen, bCheck, rows,
+                               m_faults.Writes(), seen.toldAtStart, seen.told, bRefused);
         // The box starts unchecked; after Set it is what the user made it,
         // unless the listing after Set read "Auto" again.
-        ExpectWholeOrTold("the dialog opened", rowsAtOpen, bBoxAtOpen, false, valuesBefore, toldAtStart, bRefused);
+        ExpectWholeOrTold("the dialog opened", seen.rowsAtOpen, seen.bBoxAtOpen, false, valuesBefore, seen.toldAtStart,
+                          bRefused);
         // A list that Set did not read again is still the one told about at the start.
-        ExpectWholeOrTold("after Set", rowsAfter, bBoxAfter, bCheck, m_key.Values(),
-                          told.empty() && rowsAfter == rowsAtOpen ? toldAtStart : told, bRefused);
+        ExpectWholeOrTold("after Set", seen.rowsAfter, seen.bBoxAfter, bCheck, m_key.Values(),
+                          seen.told.empty() && seen.rowsAfter == seen.rowsAtOpen ? seen.toldAtStart : seen.told,
+                          bRefused);
         if (!bRefused)
         {
-            EXPECT_EQ(toldAtStart, ListingTold(valuesBefore)) << "with nothing refused";
+            EXPECT_EQ(seen.toldAtStart, ListingTold(valuesBefore)) << "with nothing refused";
             if (pOutcome != NULL)
             {
                 EXPECT_EQ(after, *pOutcome) << "with nothing refused";
-                EXPECT_EQ(told, pTold != NULL ? *pTold : Messages{}) << "with nothing refused";
+                EXPECT_EQ(seen.told, pTold != NULL ? *pTold : Messages{}) << "with nothing refused";
             }
         }
+    }
+
+    // Opens the dialog on the key, with the call refused if one is given,
+    // presses "&Set" as above, then checks what became of the key.
+    void RunSet(const std::function<int(const std::vector<ListRow>&)>& choose, bool bCheck,
+                const Refusal* pRefusal = NULL, const KeyState* pOutcome = NULL, const Messages* pTold = NULL)
+    {
+        const KeyState before = Snapshot(m_key);
+        const OrderedValues valuesBefore = m_key.Values();
+        const DWORD dwUiThread = ::GetCurrentThreadId();
+        Seen seen;
+        CAeDebugDlg dlg;
+        RunModal(
+            [&] {
+                Arm(pRefusal, false, dwUiThread);
+                return dlg.DoModal();
+            },
+            [&](HWND hDlg) { PressSet(hDlg, choose, bCheck, pRefusal, dwUiThread, seen); }, &seen.toldAtStart);
+        m_faults.Disarm();
+        ExpectKept(before, valuesBefore, seen, bCheck, pOutcome, pTold);
+    }
+
+    // One run that RunSets makes: the key's values, the row chosen, the box,
+    // the refusal (none, or one during Set), and what nothing refused must
+    // leave; trace names it in failures.
+    struct Planned
+    {
+        std::string trace;
+        OrderedValues values;
+        std::function<int(const std::vector<ListRow>&)> choose;
+        bool bCheck = false;
+        const Refusal* pRefusal = NULL;
+        const KeyState* pOutcome = NULL;
+        const Messages* pTold = NULL;
+    };
+
+    // The runs that next() plans, until it plans none, as RunSet makes them
+    // but on one dialog: the key is filled with each run's values and listed
+    // again. Opening a dialog is what costs most in an emulated machine.
+    void RunSets(const std::function<bool(Planned&)>& next)
+    {
+        Planned run;
+        if (!next(run))
+            return;
+        Fill(m_key, run.values);
+        const DWORD dwUiThread = ::GetCurrentThreadId();
+        Messages toldAtStart;
+        CListedAgainDlg dlg;
+        RunModal([&] { return dlg.DoModal(); },
+                 [&](HWND hDlg) {
+                     for (bool bFirst = true;; bFirst = false)
+                     {
+                         SCOPED_TRACE(run.trace);
+                         Seen seen;
+                         seen.toldAtStart = toldAtStart;
+                         if (!bFirst)
+                         {
+                             Fill(m_key, run.values);
+                             seen.toldAtStart = CloseMessageBoxesDuring(dwUiThread, [&] {
+                                 EXPECT_TRUE(OnWindowThread(hDlg, [&] { dlg.ListAgain(); }));
+                             });
+                         }
+                         const KeyState before = Snapshot(m_key);
+                         const OrderedValues valuesBefore = m_key.Values();
+                         PressSet(hDlg, run.choose, run.bCheck, run.pRefusal, dwUiThread, seen);
+                         ExpectKept(before, valuesBefore, seen, run.bCheck, run.pOutcome, run.pTold);
+                         if (!next(run))
+                             break;
+                     }
+                 },
+                 &toldAtStart);
+        m_faults.Disarm();
     }
 
     RegistryFaults m_faults;
@@ -587,24 +679,35 @@ TEST_P(EveryRefusedCallTest, KeepsEveryCommandLine)
     const auto choose = [&](const std::vector<ListRow>& rows) { return FindRow(rows, c.selected); };
     for (const auto& refusal : kRefusals)
     {
-        for (const bool bDuringSet : { false, true })
+        // The first call, the second, ... until a run makes fewer: during
+        // the first listing each run opens the dialog; during Set the runs
+        // share one.
+        int nCall = 0;
+        Refusal one = {};
+        const auto last = [&](bool bDuringSet) {
+            summary << " " << RegistryFaults::Name(refusal.function) << (bDuringSet ? "/set " : "/list ") << nCall - 1;
+            met[refusal.function] += nCall - 1;
+        };
+        for (nCall = 1;; ++nCall)
         {
-            // The first call, the second, ... until a run makes fewer.
-            for (int nCall = 1;; ++nCall)
-            {
-                const Refusal one = { refusal.function, refusal.nError, nCall, bDuringSet, refusal.bRefuseDebugger };
-                SCOPED_TRACE(std::string(c.what) + ": " + Describe(one));
-                Fill(m_key, c.values);
-                RunSet(choose, c.bCheck, &one, &outcome, &c.told);
-                if (!m_faults.Injected() || HasFailure() || nCall > 200)
-                {
-                    summary << " " << RegistryFaults::Name(refusal.function) << (bDuringSet ? "/set " : "/list ")
-                            << nCall - 1;
-                    met[refusal.function] += nCall - 1;
-                    break;
-                }
-            }
+            one = { refusal.function, refusal.nError, nCall, false, refusal.bRefuseDebugger };
+            SCOPED_TRACE(std::string(c.what) + ": " + Describe(one));
+            Fill(m_key, c.values);
+            RunSet(choose, c.bCheck, &one, &outcome, &c.told);
+            if (!m_faults.Injected() || HasFailure() || nCall > 200)
+                break;
         }
+        last(false);
+        nCall = 0;
+        RunSets([&](Planned& run) {
+            // Once a run has not met its refused call, there are no more.
+            if (nCall > 0 && (!m_faults.Injected() || HasFailure() || nCall > 200))
+                return false;
+            one = { refusal.function, refusal.nError, ++nCall, true, refusal.bRefuseDebugger };
+            run = { std::string(c.what) + ": " + Describe(one), c.values, choose, c.bCheck, &one, &outcome, &c.told };
+            return true;
+        });
+        last(true);
     }
     // Which calls the case makes, each refused in turn.
     std::cout << summary.str() << "\n";
@@ -733,32 +836,75 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
     const int kKeys = 50;
 #endif
     RandomKey random(kSeed);
-    for (int nKey = 0; nKey < kKeys && !HasFailure(); ++nKey)
+    // The keys, each with its refusal, box and a generator of its own for
+    // the row it chooses.
+    struct Key
     {
-        const std::vector<std::pair<std::string, RegValue>> values = random.Next();
-        Fill(m_key, values);
+        OrderedValues values;
+        bool bRefuse;
+        Refusal refusal;
+        bool bCheck;
+        std::mt19937 rng;
+    };
+    std::vector<Key> keys;
+    for (int nKey = 0; nKey < kKeys; ++nKey)
+    {
+        Key key;
+        key.values = random.Next();
         // Every other key also meets one refused call; now and then every
         // write of "Debugger" is refused as well.
-        Refusal refusal = {};
-        const bool bRefuse = random.Pick(0, 1) == 1;
-        if (bRefuse)
+        key.refusal = {};
+        key.bRefuse = random.Pick(0, 1) == 1;
+        if (key.bRefuse)
         {
             const auto& kind = kRefusals[random.Pick(0, static_cast<int>(std::size(kRefusals)) - 1)];
-            refusal = { kind.function, kind.nError, random.Pick(1, 12), random.Pick(0, 1) == 1,
-                        kind.bRefuseDebugger || random.Pick(0, 3) == 0 };
+            key.refusal = { kind.function, kind.nError, random.Pick(1, 12), random.Pick(0, 1) == 1,
+                            kind.bRefuseDebugger || random.Pick(0, 3) == 0 };
         }
-        SCOPED_TRACE("seed " + std::to_string(kSeed) + ", key " + std::to_string(nKey) +
-                     (bRefuse ? ", " + Describe(refusal) : std::string()) + ":\n" + Describe(Snapshot(m_key)));
-        const bool bCheck = random.Pick(0, 1) == 1;
+        key.bCheck = random.Pick(0, 1) == 1;
+        key.rng.seed(static_cast<unsigned>(random.Pick(0, 0x7FFFFFFF)));
+        keys.push_back(std::move(key));
+    }
+    const auto trace = [&](size_t nKey) {
+        Fill(m_key, keys[nKey].values);
+        return "seed " + std::to_string(kSeed) + ", key " + std::to_string(nKey) +
+               (keys[nKey].bRefuse ? ", " + Describe(keys[nKey].refusal) : std::string()) + ":\n" +
+               Describe(Snapshot(m_key));
+    };
+    const auto chooser = [&](size_t nKey) {
         // Any listed row, or now and then none; the "Previous debugger" row,
         // which restores the previous choice, as often as all the others.
-        const auto choose = [&](const std::vector<ListRow>& rows) {
+        return [&, nKey](const std::vector<ListRow>& rows) {
+            std::mt19937& rng = keys[nKey].rng;
+            const auto pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(rng); };
             const int nPrevious = FindRow(rows, "Previous debugger");
-            if (nPrevious >= 0 && random.Pick(0, 1) == 0)
+            if (nPrevious >= 0 && pick(0, 1) == 0)
                 return nPrevious;
-            return rows.empty() || random.Pick(0, 5) == 0 ? -1 : random.Pick(0, static_cast<int>(rows.size()) - 1);
+            return rows.empty() || pick(0, 5) == 0 ? -1 : pick(0, static_cast<int>(rows.size()) - 1);
         };
-        RunSet(choose, bCheck, bRefuse ? &refusal : NULL);
+    };
+    // A key whose refusal comes during the first listing opens the dialog;
+    // the keys between two such share one.
+    for (size_t nKey = 0; nKey < keys.size() && !HasFailure();)
+    {
+        const Key& key = keys[nKey];
+        if (key.bRefuse && !key.refusal.bDuringSet)
+        {
+            SCOPED_TRACE(trace(nKey));
+            Fill(m_key, key.values);
+            RunSet(chooser(nKey), key.bCheck, &key.refusal);
+            ++nKey;
+            continue;
+        }
+        RunSets([&](Planned& run) {
+            if (nKey >= keys.size() || HasFailure() || (keys[nKey].bRefuse && !keys[nKey].refusal.bDuringSet))
+                return false;
+            const Key& next = keys[nKey];
+            run = { trace(nKey), next.values, chooser(nKey), next.bCheck, next.bRefuse ? &next.refusal : NULL, NULL,
+                    NULL };
+            ++nKey;
+            return true;
+        });
     }
 }
 }

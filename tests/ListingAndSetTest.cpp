@@ -1,4 +1,5 @@
 #include "aedebug/AeDebugDlg.h"
+#include "aedebug/ValueText.h"
 #include "res/resource.h"
 #include "support/AeDebugDialog.h"
 #include "support/RegistryFaults.h"
@@ -537,6 +538,26 @@ TEST_F(ListingAndSetTest, TheListingAfterSetShowsAutoAsAnotherProgramLeftIt)
         });
         EXPECT_EQ(m_key.Get("Auto"), c.autoAtSet);
     }
+}
+
+TEST(ValueTextTest, AReadWithNoKeyHeldIsNoText)
+{
+    // The key answers 0 bytes with no key held, as for a value without data:
+    // that is a read that failed, not the empty text, and the type is not
+    // one of a value.
+    CRegistryKey key;
+    char buffer[260];
+    std::fill(std::begin(buffer), std::end(buffer), 'x');
+    EXPECT_EQ(ReadValueText(key, buffer, sizeof buffer), -1);
+    EXPECT_STREQ(buffer, "");
+
+    ScratchKey scratch("ValueText");
+    scratch.Set("empty", Raw(REG_SZ, ""));
+    key.SetRoot(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(key.OpenSubKey(scratch.Path().c_str()));
+    key.SetValueName("empty");
+    EXPECT_EQ(ReadValueText(key, buffer, sizeof buffer), 0) << "a value without data is the empty text";
+    EXPECT_EQ(key.GetType(), static_cast<DWORD>(REG_SZ));
 }
 
 TEST_F(ListingAndSetTest, TextWithoutItsZeroByteIsEndedAfterItsBytes)

@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
 # Drives the built Vantrel.exe under Wine on the current X display as a user
 # would (session.sh has the means): keys to its window, then the AeDebug key
-# read back with reg and the probe, the dialog and its message boxes read
-# from the screen, and a real crash to see which debugger Windows starts.
+# read back with the probe, the dialog and its message boxes read from the
+# screen, and a real crash to see which debugger Windows starts.
 #
-# One function a scenario, and last the list that runs them in order. Each
-# scenario writes the key it needs, starts its program and ends it; one that
-# goes on from another's result says so, and the list runs it only after
-# that one.
+# One function a scenario, and last the lists that run them in order, in two
+# parts that take about as long: an emulated machine runs them side by side.
+# Each scenario writes the key it needs, starts its program and ends it; one
+# that goes on from another's result says so, and the list runs it only
+# after that one.
 #
-# Usage: e2e.sh WINE VANTREL.EXE RECORD_DEBUGGER.EXE CRASHER.EXE RESOURCE_TOOL.EXE PROBE.EXE WORKDIR
-# WINEPREFIX must name a prefix whose wineserver is running; the AeDebug key
-# is put back as it was found, whatever happens.
+# Usage: e2e.sh WINE VANTREL.EXE RECORD_DEBUGGER.EXE CRASHER.EXE RESOURCE_TOOL.EXE PROBE.EXE WORKDIR [PART]
+# PART is 1 or 2; without it, both run. WINEPREFIX must name a prefix whose
+# wineserver is running; the AeDebug key is put back as it was found,
+# whatever happens.
 set -u
 
-if [ $# -ne 7 ]; then
-  echo "usage: $0 WINE VANTREL.EXE RECORD_DEBUGGER.EXE CRASHER.EXE RESOURCE_TOOL.EXE PROBE.EXE WORKDIR" >&2
+if [ $# -ne 7 ] && [ $# -ne 8 ]; then
+  echo "usage: $0 WINE VANTREL.EXE RECORD_DEBUGGER.EXE CRASHER.EXE RESOURCE_TOOL.EXE PROBE.EXE WORKDIR [PART]" >&2
   exit 2
 fi
+part=${8:-}
 # Absolute: the paths go into Windows command lines as Z:\...
 wine=$1
 vantrel=$(realpath -m "$2")
@@ -184,7 +187,8 @@ scenario_f1_help() {
   # Tab order: Set, Quit, the check box, the list, and back to Set.
   for control in 1 2 $CHECK_BOX $LIST; do
     help=$(help_after F1)
-    icon=$(box && sed -n 's/^icon: //p' "$work/box.txt")
+    # Its icon is drawn some time after it shows.
+    poll_reads 3 eval 'box; icon=$(sed -n "s/^icon: //p" "$work/box.txt"); [ "$icon" == information ] || ended'
     check "F1 on control $control: the help shows, with the information icon" \
       "$help_line (icon: information)" "$help (icon: $icon)"
     [ "$control" == 1 ] && check_box_screen "F1 on control 1: the help" "$(told IDS_HELP_MAIN)"
@@ -542,20 +546,24 @@ trap 'exit 1' INT TERM
 # The key's path as the program names it in its messages.
 KEY_PATH=$(winerun "$probe" string "$(winpath "$vantrel")" IDS_AEDEBUG_KEY) || exit 1
 
-if scenario_set_makes_selected_row_active; then
-  scenario_crash_starts_active_debugger
-  scenario_enter_restores_previous
+if [ "$part" != 2 ]; then
+  if scenario_set_makes_selected_row_active; then
+    scenario_crash_starts_active_debugger
+    scenario_enter_restores_previous
+  fi
+  scenario_check_box_writes_auto
+  scenario_arguments_change_nothing
+  scenario_f1_help
+  scenario_no_active_debugger
+  scenario_listing_stops_before_debugger
+  scenario_check_box_decides_what_a_crash_does
 fi
-scenario_check_box_writes_auto
-scenario_arguments_change_nothing
-scenario_f1_help
-scenario_no_active_debugger
-scenario_listing_stops_before_debugger
-scenario_check_box_decides_what_a_crash_does
-scenario_expandable_debugger_restored
-scenario_rows_differing_in_case
-scenario_set_tells_what_it_could_not_do
-scenario_unreadable_key_told_at_start
-scenario_without_template_ends_at_once
-scenario_screen_shows_key
+if [ "$part" != 1 ]; then
+  scenario_expandable_debugger_restored
+  scenario_rows_differing_in_case
+  scenario_set_tells_what_it_could_not_do
+  scenario_unreadable_key_told_at_start
+  scenario_without_template_ends_at_once
+  scenario_screen_shows_key
+fi
 ran_to_end=yes

@@ -1,18 +1,18 @@
 # Shared by the end-to-end scripts (e2e.sh, views.sh); sourced, it runs
 # nothing. Drives the built Vantrel.exe under Wine on the current X display as
-# a user would: keys to its window, then the AeDebug key read back with reg
-# and the probe, the dialog read from the screen, and a real crash to see
-# which debugger Windows starts.
+# a user would: keys to its window, then the AeDebug key read back with the
+# probe, the dialog read from the screen, and a real crash to see which
+# debugger Windows starts.
 #
 # The programs are the caller's: wine (the loader), vantrel, probe,
 # recorder (record_debugger.exe), crasher, with RECORDER_LINE, the command line
 # that registers the recorder, writing to $record; work is the folder written
 # in. The file reads top to bottom: the checks; starting Windows programs (one
-# helper, which also starts again what Wine failed to start); reading the key
-# and the dialog;
-# a session with the program (start, keys, select_row, finish); a crash;
-# the program's message boxes and the key's permissions; saving and putting
-# back the key; the start and the end of a run.
+# helper, which also starts again what Wine failed to start) and the probe
+# that serves every read and write; reading the key and the dialog; a session
+# with the program (start, keys, select_row, finish); a crash; the program's
+# message boxes and the key's permissions; saving and putting back the key;
+# the start and the end of a run.
 
 KEY='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\AeDebug'
 WINEDBG_LINE='winedbg --auto %ld %ld'
@@ -679,14 +679,15 @@ shown_windows() { winerun "$probe" shown | sed -E 's/: [0-9]+$/: shown/'; }
 # Then Enter must close it and leave the dialog shown. False when no box
 # showed.
 check_box() {
-  local label=$1 expected=$2 owner=${3:-shown}
+  local label=$1 expected=$2 owner=${3:-shown} wanted
   if ! poll 5 box; then
     fail "$label: a message box shows"
     return 1
   fi
-  check "$label: a message box: caption, owner, buttons, icon" \
-    "$(printf '%s\n' 'box: Vantrel' "owner: the dialog, $owner" 'button 1: OK' 'icon: warning')" \
-    "$(grep -E '^(box|owner|button [0-9]+|icon): ' "$work/box.txt")"
+  # Its icon is drawn some time after it shows.
+  wanted=$(printf '%s\n' 'box: Vantrel' "owner: the dialog, $owner" 'button 1: OK' 'icon: warning')
+  poll_reads 5 eval 'box; [ "$(box_identity)" == "$wanted" ] || ended'
+  check "$label: a message box: caption, owner, buttons, icon" "$wanted" "$(box_identity)"
   check "$label: the box's text" "$expected" "$(sed -n 's/^text: //p' "$work/box.txt")"
   check_box_screen "$label" "$expected"
   keys Return
@@ -695,6 +696,8 @@ check_box() {
     "$(shown_windows | paste -sd, | sed 's/,/, /'), $(alive "$PID" && echo running || echo ended)"
 }
 box_closed() { [ "$(shown_windows | paste -sd,)" == "dialog: shown,box: none" ]; }
+# What the last box() read says of the box but its text.
+box_identity() { grep -E '^(box|owner|button [0-9]+|icon): ' "$work/box.txt"; }
 
 # check_box_screen LABEL TEXT: reads the message box that shows from the
 # screen (read_box.py), again for up to 5 s until it says TEXT: painting
