@@ -46,6 +46,17 @@ int NotStarted(const char* pszWhat)
     return kNotStarted;
 }
 
+// When a process started, as a count of 100 ns; 0 when it cannot be asked
+// (one that Windows is still making, or has ended).
+ULONGLONG StartTime(DWORD dwProcessId)
+{
+    FILETIME created = {}, exited, kernel, user;
+    const HandleOwner process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, dwProcessId));
+    if (!process || !GetProcessTimes(process.get(), &created, &exited, &kernel, &user))
+        return 0;
+    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
 BOOL CALLBACK PrintWindow(HWND hWnd, LPARAM)
 {
     char szClass[128] = {};
@@ -109,6 +120,10 @@ int PrintWindows()
 
 int PrintChildren(DWORD dwParentId)
 {
+    // Windows reuses the id of a process that has ended, and a process keeps
+    // the id of the one that started it: a process started before the parent
+    // was started by another process that held its id.
+    const ULONGLONG ullParentStart = StartTime(dwParentId);
     const HandleOwner snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (snapshot.get() == INVALID_HANDLE_VALUE)
     {
@@ -119,7 +134,10 @@ int PrintChildren(DWORD dwParentId)
     entry.dwSize = sizeof entry;
     for (BOOL bMore = Process32First(snapshot.get(), &entry); bMore; bMore = Process32Next(snapshot.get(), &entry))
     {
-        if (entry.th32ParentProcessID == dwParentId && entry.th32ProcessID != dwParentId)
+        if (entry.th32ParentProcessID != dwParentId || entry.th32ProcessID == dwParentId)
+            continue;
+        const ULONGLONG ullStart = StartTime(entry.th32ProcessID);
+        if (ullParentStart == 0 || ullStart == 0 || ullStart >= ullParentStart)
             std::printf("pid %lu: %s\n", entry.th32ProcessID, entry.szExeFile);
     }
     return 0;
