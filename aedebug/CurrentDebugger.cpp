@@ -1,8 +1,12 @@
 #include "CurrentDebugger.h"
 
+#include "RowData.h"
+
 BOOL CCurrentDebugger::Set(LPCSTR pszText, DWORD dwType)
 {
-    m_bKnown = m_strText.SetString(pszText);
+    m_bKnown = IsTextType(dwType) && m_strText.SetString(pszText);
+    if (!m_bKnown)
+        m_strText.SetString("");
     m_dwType = m_bKnown ? dwType : REG_NONE;
     return m_bKnown;
 }
@@ -12,13 +16,6 @@ void CCurrentDebugger::SetNone()
     m_strText.SetString("");
     m_dwType = REG_NONE;
     m_bKnown = TRUE;
-}
-
-void CCurrentDebugger::Forget()
-{
-    m_strText.SetString("");
-    m_dwType = REG_NONE;
-    m_bKnown = FALSE;
 }
 
 BOOL CCurrentDebugger::IsSameAs(LPCSTR pszText, DWORD dwType) const

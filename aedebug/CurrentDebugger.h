@@ -17,12 +17,12 @@ public:
     LPCSTR GetText() const { return m_strText; }
     DWORD GetType() const { return m_dwType; }
 
-    // Known as this text of this type; FALSE, and not known, when there is
-    // no memory for the text.
+    // Known as this text of this type when it is REG_SZ or REG_EXPAND_SZ;
+    // FALSE, and not known, for any other type (a value that could not be
+    // read as text) and when there is no memory for the text.
     BOOL Set(LPCSTR pszText, DWORD dwType);
     // Known: there is no "Debugger".
     void SetNone();
-    void Forget();
 
     // Whether a command line of that type is this one: the same bytes of the
     // same type, or no text where there is none. Letters differ in meaning

@@ -90,8 +90,7 @@ void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
             if (strDebugger.CompareNoCase(szName) == 0)
             {
                 bDebuggerListed = TRUE;
-                if (!IsTextType(dwType) || !m_currentDebugger.Set(szData, dwType))
-                    m_currentDebugger.Forget();
+                m_currentDebugger.Set(szData, dwType);
             }
             lRow = dwType;
             if (IsTextType(dwType))
@@ -144,14 +143,10 @@ void CAeDebugDlg::ReadUnlistedDebugger(CRegistryKey& key)
     // "Debugger" that it did not reach may be there all the same: it is
     // read by its name. Only a key without one has no active command line.
     char szData[kTextBufferSize];
-    if (ReadValueText(key, szData, kTextBufferSize) >= 0 && IsTextType(key.GetType()))
-    {
-        if (!m_currentDebugger.Set(szData, key.GetType()))
-            m_currentDebugger.Forget();
-    }
-    else if (key.IsValueAbsent())
+    const DWORD dwType = ReadValueText(key, szData, kTextBufferSize) >= 0 ? key.GetType() : REG_NONE;
+    if (!IsTextType(dwType) && key.IsValueAbsent())
         m_currentDebugger.SetNone();
     else
-        m_currentDebugger.Forget();
+        m_currentDebugger.Set(szData, dwType);
 }
 

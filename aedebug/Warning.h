@@ -16,8 +16,6 @@ public:
     // Adds string nID, with pszInsert for its %1 (and pszInsert2 for its
     // %2), and Windows' text for dwError unless that is ERROR_SUCCESS.
     void Add(UINT nID, LPCSTR pszInsert = "", DWORD dwError = ERROR_SUCCESS, LPCSTR pszInsert2 = "");
-    // The same with an insert that the ANSI code page may lack.
-    void AddWide(UINT nID, LPCWSTR pszInsert, DWORD dwError = ERROR_SUCCESS, LPCWSTR pszInsert2 = L"");
     // Adds a paragraph of the key's own data, as it is.
     void AddData(LPCWSTR pszData);
     BOOL IsEmpty() const { return !m_bAdded; }
@@ -25,6 +23,7 @@ public:
     void Show(const CWnd& wnd) const;
 
 private:
+    void AddWide(UINT nID, LPCWSTR pszInsert, DWORD dwError, LPCWSTR pszInsert2);
     // Adds pszText, after pszSeparator unless it is the first text; what
     // does not fit is cut off.
     void Append(LPCWSTR pszSeparator, LPCWSTR pszText);
