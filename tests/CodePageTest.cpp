@@ -2,7 +2,6 @@
 // (VANTREL_ACP: 1252, a single byte a character; 932, Japanese, one or two;
 // 65001, UTF-8, one to four): names and command lines that the code page
 // lacks, and the 259 bytes that a name or a command line may have in it.
-#include "aedebug/AeDebugDlg.h"
 #include "res/resource.h"
 #include "support/AeDebugDialog.h"
 
@@ -30,17 +29,9 @@ std::string Ansi(const std::wstring& text)
     return ansi;
 }
 
-std::wstring Repeated(const std::wstring& text, size_t nTimes)
-{
-    std::wstring repeated;
-    for (size_t i = 0; i < nTimes; ++i)
-        repeated += text;
-    return repeated;
-}
-
 // Three characters, and what each code page makes of them: "あ" takes two
 // bytes in 932 and three in UTF-8, "Д" two in both; 1252 has neither.
-const wchar_t kHiragana[] = L"\u3042";
+const wchar_t kHiragana = L'\u3042';
 const wchar_t kCyrillic[] = L"\u0414";
 
 class CodePageTest : public AeDebugDialogTest
@@ -60,11 +51,11 @@ TEST_F(CodePageTest, CommandLinesAreWholeInTheCodePageOrMarkedAndNeverWritten)
     } cases[] = {
         { "a Cyrillic path", L"C:\\\u041e\u0442\u043b\u0430\u0434\u0447\u0438\u043a\\dbg.exe -p %ld", false, true, true },
         // 129 times two bytes and one: 259 bytes in 932, 388 in UTF-8.
-        { "b 259 bytes in 932", Repeated(kHiragana, 129) + L"x", false, true, false },
-        { "c 260 bytes in 932", Repeated(kHiragana, 130), false, false, false },
+        { "b 259 bytes in 932", std::wstring(129, kHiragana) + L"x", false, true, false },
+        { "c 260 bytes in 932", std::wstring(130, kHiragana), false, false, false },
         // 86 times three bytes and one: 259 bytes in UTF-8, 173 in 932.
-        { "d 259 bytes in UTF-8", Repeated(kHiragana, 86) + L"x", false, true, true },
-        { "e 261 bytes in UTF-8", Repeated(kHiragana, 87), false, true, false },
+        { "d 259 bytes in UTF-8", std::wstring(86, kHiragana) + L"x", false, true, true },
+        { "e 261 bytes in UTF-8", std::wstring(87, kHiragana), false, true, false },
         // Half of a surrogate pair: no code page has a character for it.
         { "f a lone surrogate", L"C:\\dbg\\\xD800.exe", false, false, false },
     };
@@ -103,7 +94,7 @@ TEST_F(CodePageTest, NamesAreReadInTheCodePageOrToldAndAreCountedInItsBytes)
     // can be read by such a name.
     const UINT acp = ::GetACP();
     const size_t cbChar = acp == CP_UTF8 ? 3 : 2;
-    const std::wstring name259 = L"B" + Repeated(kHiragana, 258 / cbChar) + std::wstring(258 % cbChar, L'b');
+    const std::wstring name259 = L"B" + std::wstring(258 / cbChar, kHiragana) + std::wstring(258 % cbChar, L'b');
     const std::wstring name260 = name259 + L"b";
     const std::wstring cyrillic = std::wstring(L"Cyr ") + kCyrillic;
     const std::wstring line = L"C:\\dbg\\tool.exe -p %ld -e %ld";

@@ -294,7 +294,7 @@ void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const
     const bool bAutoAsked = (IsPlainAuto(pAutoBefore) && !bAutoUnread) || bChecked != bBoxAtOpen;
     const RegValue autoAsked = AutoFor(pAutoBefore, bChecked);
     const bool bAutoDone = bAutoAsked ? pAutoAfter != NULL && *pAutoAfter == autoAsked : same(pAutoBefore, pAutoAfter);
-    EXPECT_TRUE(same(pAutoBefore, pAutoAfter) || (bAutoAsked && bAutoDone))
+    EXPECT_TRUE(same(pAutoBefore, pAutoAfter) || bAutoDone)
         << "Auto: " << (pAutoAfter ? ::testing::PrintToString(*pAutoAfter) : "(none)");
 
     // Text and type are kept together: a value counts as kept only with both.
@@ -721,7 +721,7 @@ TEST_P(EveryRefusedCallTest, KeepsEveryCommandLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Case, EveryRefusedCallTest, ::testing::Range<size_t>(0, 7));
+INSTANTIATE_TEST_SUITE_P(Case, EveryRefusedCallTest, ::testing::Range<size_t>(0, RefusalCases().size()));
 
 // Keys of a few values, each a likely troublemaker: the names the program
 // treats specially in any case, the unnamed value, names of 259 and 260
@@ -890,8 +890,8 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
         const Key& key = keys[nKey];
         if (key.bRefuse && !key.refusal.bDuringSet)
         {
+            // The trace fills the key.
             SCOPED_TRACE(trace(nKey));
-            Fill(m_key, key.values);
             RunSet(chooser(nKey), key.bCheck, &key.refusal);
             ++nKey;
             continue;

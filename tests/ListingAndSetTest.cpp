@@ -451,8 +451,9 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
                 EXPECT_EQ(SelectedRows(List(hDlg)), std::vector<int>{ RowOf(hDlg, "Alpha") });
                 return;
             }
-            EXPECT_EQ(told, Messages{ Told(IDS_SET_DEBUGGER_REFUSED, "", ERROR_ACCESS_DENIED) + "\n\n" +
-                                      Told(IDS_SET_PREVIOUS_LOST, "", ERROR_ACCESS_DENIED) + "\n\n" + c.lost });
+            EXPECT_EQ(told, Messages{ Both(Both(Told(IDS_SET_DEBUGGER_REFUSED, "", ERROR_ACCESS_DENIED),
+                                                Told(IDS_SET_PREVIOUS_LOST, "", ERROR_ACCESS_DENIED)),
+                                           c.lost) });
             EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
         });
         if (!c.bPutBackRefused)

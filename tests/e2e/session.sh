@@ -543,10 +543,12 @@ crash_ends() {
   alive "$PID" && kill "$PID" 2>/dev/null
   reap
 }
+# The process id that the crasher said, once it has said it.
+crasher_pid() { tr -d '\r' <"$work/crasher.out" | sed -n 's/^pid: //p'; }
 crash_settled() {
   local crash_pid asking
   ended && return 0
-  crash_pid=$(tr -d '\r' <"$work/crasher.out" | sed -n 's/^pid: //p')
+  crash_pid=$(crasher_pid)
   [ -n "$crash_pid" ] || return 1
   asking=$(winerun "$probe" asking "$crash_pid" | sed -n 's/^asking: //p')
   [ "$asking" == none ] || ASKED=$asking
@@ -562,7 +564,7 @@ crash_asks() {
 # The processes that the crasher started, once it has said its process id.
 crash_children() {
   local crash_pid
-  crash_pid=$(tr -d '\r' <"$work/crasher.out" | sed -n 's/^pid: //p')
+  crash_pid=$(crasher_pid)
   [ -z "$crash_pid" ] || winerun "$probe" children "$crash_pid"
 }
 
@@ -619,7 +621,7 @@ check_crash_asks_first() {
 # line LINE.
 check_recorded() {
   local label=$1 started=$2 crash_pid lines="$record.unix" rec_line rec_pid rec_event expected_line
-  crash_pid=$(tr -d '\r' <"$work/crasher.out" | sed -n 's/^pid: //p')
+  crash_pid=$(crasher_pid)
   check "$label: ended by the debugger it started (exit code)" "$CRASH_EXIT_CODE" "$3"
   if [ ! -f "$record" ]; then
     fail "$label: record_debugger.exe was started and wrote $record (no such file)"

@@ -69,7 +69,7 @@ bool OnWindowThread(HWND hWnd, const std::function<void()>& fn)
     Marked marked = { &fn, hDone };
     bool bRun = false;
     if (hDone != NULL && hHook != NULL && ::PostMessageA(hWnd, g_nMarker, 0, reinterpret_cast<LPARAM>(&marked)))
-        bRun = WaitFor([&] { return ::WaitForSingleObject(hDone, 10) == WAIT_OBJECT_0; }, 10000);
+        bRun = ::WaitForSingleObject(hDone, Scaled(10000)) == WAIT_OBJECT_0;
     if (hHook != NULL)
         ::UnhookWindowsHookEx(hHook);
     // Not run in time, it may have begun as the hook went: marked must
