@@ -31,6 +31,10 @@ void CAeDebugDlg::RefreshDebuggerList()
 
 void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
 {
+    // Until "Auto" is read, the box stays as it is, and "&Set" writes it
+    // only when the user changes it.
+    m_auto.Forget(m_bAllowSelection);
+
     // Each name is needed: an empty one would address the key's unnamed value.
     CString strHotKey;
     CString strAuto;
@@ -39,7 +43,7 @@ void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
     if (!strHotKey.LoadString(IDS_VALUE_HOTKEY) || !strAuto.LoadString(IDS_VALUE_AUTO) ||
         !strDebugger.LoadString(IDS_VALUE_DEBUGGER) || !strUnreadable.LoadString(IDS_UNREADABLE_VALUE))
     {
-        warning.Add(IDS_LIST_NOT_READ, m_strKeyPath, ERROR_NOT_ENOUGH_MEMORY);
+        warning.Add(IDS_LIST_NOT_READ, m_strKeyPath, kOutOfMemory);
         return;
     }
 
@@ -53,7 +57,7 @@ void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
             warning.Add(IDS_LIST_KEY_MISSING, m_strKeyPath);
         else
             warning.Add(IDS_LIST_NOT_READ, m_strKeyPath,
-                        m_strKeyPath.IsEmpty() ? ERROR_NOT_ENOUGH_MEMORY : key.GetError());
+                        m_strKeyPath.IsEmpty() ? kOutOfMemory : key.GetError());
         return;
     }
 
@@ -69,7 +73,7 @@ void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
     }
 
     BOOL bDebuggerListed = FALSE;
-    BOOL bAutoListed = FALSE;
+    BOOL bAutoEnumerated = FALSE;
     BOOL bRowRefused = FALSE;
     char szName[kTextBufferSize];
     int nRows = 0;
@@ -81,7 +85,7 @@ void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
         if (key.GetError() != ERROR_NO_UNICODE_TRANSLATION)
         {
             if (strAuto.CompareNoCase(szName) == 0)
-                bAutoListed = TRUE;
+                bAutoEnumerated = TRUE;
             if (szName[0] == '\0' || strHotKey.CompareNoCase(szName) == 0 || strAuto.CompareNoCase(szName) == 0)
                 continue;
 
@@ -131,7 +135,7 @@ void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
     }
 
     key.SetValueName(strAuto);
-    m_auto.Read(key, bAutoListed, m_bAllowSelection, warning);
+    m_auto.Read(key, bAutoEnumerated, m_bAllowSelection, warning);
 
     UpdateData(FALSE);
     key.Close();

@@ -16,35 +16,41 @@ namespace
 // "Debugger" is read again before it is replaced.
 const REGSAM kSetAccess = KEY_QUERY_VALUE | KEY_SET_VALUE;
 
-// Whether "Debugger", the value that key addresses, still holds what the
-// last listing found there.
-bool HoldsWhatWasListed(CRegistryKey& key, const CCurrentDebugger& listed)
+// Whether "Debugger", the value that key addresses, still holds the active
+// command line as the last listing found it or the last "&Set" wrote it.
+bool HoldsTheKnownLine(CRegistryKey& key, const CCurrentDebugger& known)
 {
     char szNow[kTextBufferSize];
     const BOOL bRead = ReadValueText(key, szNow, kTextBufferSize) >= 0;
     const DWORD dwType = key.GetType();
-    return listed.IsStill(bRead, szNow, dwType, !bRead && key.IsValueAbsent());
+    return known.IsStill(bRead, szNow, dwType, !bRead && key.IsValueAbsent());
 }
 
-// What a value kept before it was replaced held, for the user to copy out
-// of a message box when Windows refused to put it back: text as it is,
-// other data as their bytes in hexadecimal.
-void DescribeLost(const CStoredValue& value, WCHAR* pszText, int cchText)
+// Tells that what a value held, kept before it was replaced, is in the key
+// no more (Windows refused to put it back, for dwError), and holds it as
+// the message's last paragraph, for the user to copy out of the box: text
+// as it is, other data as their bytes in hexadecimal. Its type is named:
+// a REG_EXPAND_SZ command line typed back as plain text no longer starts.
+void TellLost(const CStoredValue& value, DWORD dwError, CWarning& warning)
 {
+    WCHAR szType[24];
+    GetTypeName(value.GetType(), szType);
+    warning.AddWide(IDS_SET_PREVIOUS_LOST, szType, dwError);
     const DWORD cbData = value.GetSize();
+    int cchLeftOut = 0;
     if (value.GetType() == REG_SZ || value.GetType() == REG_EXPAND_SZ)
     {
         const LPCWSTR pszStored = reinterpret_cast<LPCWSTR>(value.GetData());
-        const int cchStored = static_cast<int>(wcsnlen(pszStored, cbData / sizeof(WCHAR)));
-        lstrcpynW(pszText, pszStored, cchStored + 1 < cchText ? cchStored + 1 : cchText);
-        return;
+        cchLeftOut = warning.SetLastParagraph(pszStored, static_cast<int>(wcsnlen(pszStored, cbData / sizeof(WCHAR))));
     }
-    // Three characters a byte: what does not fit is cut off.
-    char szBytes[kTextBufferSize * 3];
-    const DWORD cbShown = cbData < kTextBufferSize ? cbData : kTextBufferSize - 1;
-    FormatBytes(value.GetData(), cbShown, szBytes);
-    if (::MultiByteToWideChar(CP_ACP, 0, szBytes, -1, pszText, cchText) == 0)
-        pszText[0] = L'\0';
+    else
+        cchLeftOut = warning.SetLastBytes(value.GetData(), cbData);
+    if (cchLeftOut > 0)
+    {
+        WCHAR szLeftOut[16];
+        wsprintfW(szLeftOut, L"%d", cchLeftOut);
+        warning.AddWide(IDS_SET_LOST_CUT, szLeftOut);
+    }
 }
 }
 
@@ -63,7 +69,7 @@ void CAeDebugDlg::OnOK()
     CRegistryKey key;
     if (!bNames || m_strKeyPath.IsEmpty())
     {
-        warning.Add(IDS_SET_NOTHING_CHANGED, "", ERROR_NOT_ENOUGH_MEMORY);
+        warning.Add(IDS_SET_NOTHING_CHANGED, "", kOutOfMemory);
         warning.Show(*this);
         return;
     }
@@ -78,13 +84,27 @@ void CAeDebugDlg::OnOK()
     }
 
     key.SetValueName(strAuto);
-    if (!m_auto.Write(key, m_bAllowSelection))
+    BOOL bListAgain = FALSE;
+    switch (m_auto.Write(key, m_bAllowSelection))
+    {
+    case CAutoValue::kRefused:
         warning.Add(IDS_SET_AUTO_REFUSED, "", key.GetError());
+        break;
+    case CAutoValue::kChangedMeanwhile:
+        // Another program's value is not written over unasked: the list is
+        // read again, for the box to show it.
+        warning.Add(IDS_SET_AUTO_CHANGED);
+        bListAgain = TRUE;
+        break;
+    default:
+        break;
+    }
 
-    const BOOL bChanged = SetSelectedCommandLine(key, strPrevious, strDebugger, warning);
+    if (SetSelectedCommandLine(key, strPrevious, strDebugger, warning))
+        bListAgain = TRUE;
     key.Close();
     // What the listing cannot do is told in Set's own message box.
-    if (bChanged)
+    if (bListAgain)
         RefreshDebuggerList(warning);
     warning.Show(*this);
 }
@@ -128,7 +148,7 @@ BOOL CAeDebugDlg::SetSelectedCommandLine(CRegistryKey& key, LPCSTR pszPrevious, 
         warning.Add(IDS_SET_ACTIVE_UNKNOWN, "", dwError == ERROR_MORE_DATA ? ERROR_SUCCESS : dwError);
         return FALSE;
     }
-    if (!HoldsWhatWasListed(key, m_currentDebugger))
+    if (!HoldsTheKnownLine(key, m_currentDebugger))
     {
         warning.Add(IDS_SET_DEBUGGER_CHANGED);
         return TRUE;
@@ -193,11 +213,8 @@ BOOL CAeDebugDlg::ReplaceDebugger(CRegistryKey& key, LPCSTR pszPrevious, LPCSTR 
         warning.Add(IDS_SET_DEBUGGER_REFUSED_RESTORED, "", dwRefused);
         return FALSE;
     }
-    // What it held is then in no value: the message holds it whole.
+    // What it held is then in no value: the message holds it.
     warning.Add(IDS_SET_DEBUGGER_REFUSED, "", dwRefused);
-    warning.Add(IDS_SET_PREVIOUS_LOST, "", key.GetError());
-    WCHAR szLost[6144];
-    DescribeLost(previous, szLost, sizeof szLost / sizeof szLost[0]);
-    warning.AddData(szLost);
+    TellLost(previous, key.GetError(), warning);
     return TRUE;
 }

@@ -4,7 +4,7 @@
 
 LONG ReadValueText(CRegistryKey& key, LPSTR pBuffer, DWORD cbBuffer)
 {
-    const LONG nRead = key.ReadAnsiText(pBuffer, cbBuffer);
+    const LONG nRead = key.ReadStoredText(pBuffer, cbBuffer);
     // 0 is also the answer when no key is held: then no text was read.
     if (nRead < 0 || (nRead == 0 && key.GetError() != ERROR_SUCCESS))
     {
@@ -25,16 +25,40 @@ LONG ReadValueText(CRegistryKey& key, LPSTR pBuffer, DWORD cbBuffer)
     return nRead;
 }
 
-void FormatBytes(const BYTE* pData, DWORD cbData, LPSTR pszText)
+void FormatBytes(const BYTE* pData, DWORD cbData, LPWSTR pszText)
 {
     static const char kDigits[] = "0123456789ABCDEF";
-    LPSTR p = pszText;
+    LPWSTR p = pszText;
     for (DWORD i = 0; i < cbData; ++i)
     {
         if (i > 0)
-            *p++ = ' ';
+            *p++ = L' ';
         *p++ = kDigits[pData[i] >> 4];
         *p++ = kDigits[pData[i] & 0x0F];
     }
-    *p = '\0';
+    *p = L'\0';
+}
+
+void GetTypeName(DWORD dwType, WCHAR (&szName)[24])
+{
+    static const struct
+    {
+        DWORD dwType;
+        const WCHAR* pszName;
+    } kTypes[] = {
+        { REG_NONE, L"REG_NONE" },         { REG_SZ, L"REG_SZ" },
+        { REG_EXPAND_SZ, L"REG_EXPAND_SZ" }, { REG_BINARY, L"REG_BINARY" },
+        { REG_DWORD, L"REG_DWORD" },       { REG_DWORD_BIG_ENDIAN, L"REG_DWORD_BIG_ENDIAN" },
+        { REG_LINK, L"REG_LINK" },         { REG_MULTI_SZ, L"REG_MULTI_SZ" },
+        { REG_QWORD, L"REG_QWORD" },
+    };
+    for (const auto& type : kTypes)
+    {
+        if (type.dwType == dwType)
+        {
+            lstrcpynW(szName, type.pszName, sizeof szName / sizeof szName[0]);
+            return;
+        }
+    }
+    wsprintfW(szName, L"0x%lx", dwType);
 }

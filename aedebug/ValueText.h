@@ -16,4 +16,7 @@ LONG ReadValueText(CRegistryKey& key, LPSTR pBuffer, DWORD cbBuffer);
 
 // Bytes in hexadecimal, a space between two: pszText has room for three
 // characters a byte.
-void FormatBytes(const BYTE* pData, DWORD cbData, LPSTR pszText);
+void FormatBytes(const BYTE* pData, DWORD cbData, LPWSTR pszText);
+
+// Windows' name of a value's type, as the registry editor shows it.
+void GetTypeName(DWORD dwType, WCHAR (&szName)[24]);

@@ -1,5 +1,7 @@
 #include "ListCtrl.h"
 
+#include <cstring>
+
 // The list view only reads the text of a column or item that it is given;
 // the structures' text members are not const because the same structures
 // also carry text back.
@@ -9,7 +11,7 @@ int CListCtrl::InsertColumn(int nCol, LPCSTR pszHeading, int nWidth) const
     column.mask = LVCF_WIDTH | LVCF_TEXT;
     column.cx = nWidth;
     column.pszText = const_cast<LPSTR>(pszHeading);
-    column.cchTextMax = lstrlenA(pszHeading) + 1;
+    column.cchTextMax = static_cast<int>(strlen(pszHeading)) + 1;
     return static_cast<int>(
         SendMessage(LVM_INSERTCOLUMNA, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(&column)));
 }
@@ -54,7 +56,12 @@ BOOL CListCtrl::GetItemText(int nItem, int nSubItem, LPSTR pszText, int nLen) co
     }
     // The list view may answer with a pointer to its own copy instead.
     if (item.pszText != pszText)
-        lstrcpynA(pszText, item.pszText != NULL ? item.pszText : "", nLen);
+    {
+        const LPCSTR pszCopy = item.pszText != NULL ? item.pszText : "";
+        const size_t cch = strnlen(pszCopy, static_cast<size_t>(nLen) - 1);
+        memcpy(pszText, pszCopy, cch);
+        pszText[cch] = '\0';
+    }
     return TRUE;
 }
 

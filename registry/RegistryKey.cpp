@@ -79,7 +79,7 @@ BOOL CRegistryKey::CanAddress()
     if (m_hKey == NULL)
         return Refused(ERROR_INVALID_HANDLE);
     if (m_bValueNameLost)
-        return Refused(ERROR_NOT_ENOUGH_MEMORY);
+        return Refused(kOutOfMemory);
     return TRUE;
 }
 
@@ -96,7 +96,7 @@ BOOL CRegistryKey::Reopen()
         return Refused(ERROR_INVALID_HANDLE);
     // A NULL path would open the held key itself, not the path that was lost.
     if (m_bSubKeyLost)
-        return Refused(ERROR_NOT_ENOUGH_MEMORY);
+        return Refused(kOutOfMemory);
     HKEY hNew = NULL;
     if (!Succeeded(RegOpenKeyExA(m_hKey, m_pszSubKey, 0, m_dwAccess, &hNew)))
         return FALSE;
@@ -118,7 +118,7 @@ BOOL CRegistryKey::EnumValueName(LONG nIndex, LPSTR pszName, DWORD cchName)
         return Refused(ERROR_INVALID_HANDLE);
     if (nIndex < 0)
         return Refused(ERROR_NO_MORE_ITEMS);
-    // The name is fetched as stored and converted here, as ReadAnsiText does
+    // The name is fetched as stored and converted here, as ReadStoredText does
     // with text: the ANSI function hands a character that the code page
     // lacks back as '?' or a look-alike, the name of no value, or of another.
     WCHAR szWide[kMaxValueNameChars + 1];
@@ -195,16 +195,7 @@ BOOL CRegistryKey::WriteNumber(DWORD dwValue)
     return SetValue(reinterpret_cast<const BYTE*>(&dwValue), sizeof dwValue);
 }
 
-BOOL CRegistryKey::ReadNumber(DWORD* pdwValue)
-{
-    DWORD dwValue = 0;
-    if (QueryValue(reinterpret_cast<LPBYTE>(&dwValue), sizeof dwValue) != sizeof dwValue || m_dwType != REG_DWORD)
-        return FALSE;
-    *pdwValue = dwValue;
-    return TRUE;
-}
-
-LONG CRegistryKey::ReadAnsiText(LPSTR pszText, DWORD cbText)
+LONG CRegistryKey::ReadStoredText(LPSTR pszText, DWORD cbText)
 {
     LONG nAnswer = 0;
     if (!CanRead(nAnswer))

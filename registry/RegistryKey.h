@@ -2,6 +2,13 @@
 
 #include <windows.h>
 
+// Reasons of the program's own, besides Windows' error codes: bit 29 marks
+// a code as an application's, never the system's, and Windows has no words
+// for them. The program's memory ran out (a copy of a name could not be
+// made); a value kept changing while it was read.
+const DWORD kOutOfMemory = APPLICATION_ERROR_MASK | ERROR_NOT_ENOUGH_MEMORY;
+const DWORD kKeptChanging = APPLICATION_ERROR_MASK | ERROR_MORE_DATA;
+
 // One registry key, held for the span of one operation: a predefined root or
 // a key opened below it, the path opened last and the value name in use.
 // Every outcome is a result; nothing is shown, thrown or kept of the
@@ -29,18 +36,43 @@ public:
     // be read by that name.
     BOOL EnumValueName(LONG nIndex, LPSTR pszName, DWORD cchName);
 
+    // The value's data as Windows' ANSI functions answer them: text in the
+    // code page, where a character that it lacks comes back as '?' or a
+    // look-alike. Nothing that is written back goes through these reads.
+    //
     // 0 when no key is held, -1 when the read failed, otherwise the number of
     // bytes stored. After -1 the buffer's content is undefined. Without a
     // buffer (NULL, 0) it answers the size and type of the value all the same.
     LONG QueryValue(LPBYTE pData, DWORD cbData);
     BOOL SetValue(const BYTE* pData, DWORD cbData);
+    // QueryValue, with REG_SZ as the type asked for: Windows takes the type
+    // as output only, so any value is read all the same.
     LONG ReadString(LPBYTE pData, DWORD cbData);
     BOOL WriteString(LPCSTR pszText);
     // Text with its zero byte, as REG_SZ or REG_EXPAND_SZ.
     BOOL WriteText(LPCSTR pszText, DWORD dwType);
-    // A REG_DWORD. ReadNumber answers TRUE only for a REG_DWORD of 4 bytes.
+    // A REG_DWORD.
     BOOL WriteNumber(DWORD dwValue);
-    BOOL ReadNumber(DWORD* pdwValue);
+    // TRUE only when Windows answers that the named value does not exist;
+    // FALSE when it exists, and when that cannot be told: no key held, a
+    // name that could not be copied, or any other refusal.
+    BOOL IsValueAbsent();
+
+    // The value as the registry stores it: text in Unicode, exactly.
+    //
+    // A REG_SZ or REG_EXPAND_SZ value as text of the ANSI code page, in one
+    // fetch, converted here exactly or not at all: writing back what the
+    // ANSI functions make of a character that the code page lacks would
+    // store another command line. Answers as QueryValue does, the bytes
+    // stored in pszText (its zero byte only if the value holds one), or -1
+    // when the value is missing, of another type, not exact in the code
+    // page, or longer than cbText, which is at most 260 bytes.
+    LONG ReadStoredText(LPSTR pszText, DWORD cbText);
+    // The value's bytes whatever its type. Answers as QueryValue does;
+    // without a buffer (NULL, 0) it answers the size all the same.
+    LONG QueryStored(LPBYTE pData, DWORD cbData);
+    // Writes data stored so, with that type.
+    BOOL SetStored(const BYTE* pData, DWORD cbData, DWORD dwType);
     void Close();
 
     // The type that the last successful read reported, or the one the next
@@ -49,32 +81,9 @@ public:
 
     // Windows' answer to the last call that the object made for an open, a
     // read or a write: ERROR_SUCCESS, or why it was refused. When the object
-    // refused by itself, the reason it would give: ERROR_INVALID_HANDLE with
-    // no key held, ERROR_NOT_ENOUGH_MEMORY when a name could not be copied.
+    // refused by itself, the reason it gives: ERROR_INVALID_HANDLE with no
+    // key held, kOutOfMemory when a name could not be copied.
     DWORD GetError() const { return m_dwError; }
-
-    // Reads a REG_SZ or REG_EXPAND_SZ value as text of the ANSI code page,
-    // in one fetch. The registry keeps text in Unicode, and the ANSI
-    // functions hand a character that the code page lacks back as '?' or a
-    // look-alike: writing that back would store another command line. So
-    // the text is fetched as stored and converted here, exactly or not at all.
-    // Answers as ReadString does, the bytes stored in pszText (its zero byte
-    // only if the value holds one), or -1 when the value is missing, of
-    // another type, not exact in the code page, or longer than cbText, which
-    // is at most 260 bytes.
-    LONG ReadAnsiText(LPSTR pszText, DWORD cbText);
-
-    // The value exactly as the registry stores it, whatever its type: text
-    // as Unicode, so that no character is lost. Answers as QueryValue does;
-    // without a buffer (NULL, 0) it answers the size all the same.
-    LONG QueryStored(LPBYTE pData, DWORD cbData);
-    // Writes data stored so, with that type.
-    BOOL SetStored(const BYTE* pData, DWORD cbData, DWORD dwType);
-
-    // TRUE only when Windows answers that the named value does not exist;
-    // FALSE when it exists, and when that cannot be told: no key held, a
-    // name that could not be copied, or any other refusal.
-    BOOL IsValueAbsent();
 
 private:
     static BOOL ReplaceText(LPSTR& pszField, LPCSTR pszText);

@@ -42,7 +42,7 @@ BOOL CStoredValue::Keep(CRegistryKey& key)
         BYTE* pData = static_cast<BYTE*>(malloc(cbSize + sizeof(WCHAR)));
         if (pData == NULL)
         {
-            m_dwError = ERROR_NOT_ENOUGH_MEMORY;
+            m_dwError = kOutOfMemory;
             return FALSE;
         }
         const LONG nRead = key.QueryStored(pData, cbSize);
@@ -64,6 +64,8 @@ BOOL CStoredValue::Keep(CRegistryKey& key)
         if (m_dwError != ERROR_MORE_DATA)
             return FALSE;
     }
+    // No refusal: Windows' words ("More data is available") would mislead.
+    m_dwError = kKeptChanging;
     return FALSE;
 }
 

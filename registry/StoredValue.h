@@ -28,7 +28,8 @@ public:
     DWORD GetType() const { return m_dwType; }
     const BYTE* GetData() const { return m_pData; }
     DWORD GetSize() const { return m_cbData; }
-    // Why Keep failed: Windows' answer, or ERROR_NOT_ENOUGH_MEMORY.
+    // Why Keep failed: Windows' answer, kOutOfMemory, or kKeptChanging
+    // when the value grew at each of its reads.
     DWORD GetError() const { return m_dwError; }
 
 private:

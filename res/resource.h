@@ -43,6 +43,14 @@
 #define IDS_SET_PREVIOUS_LOST     29
 #define IDS_SET_PREVIOUS_NOT_KEPT 30
 #define IDS_SET_NAME_UNREADABLE   31
+#define IDS_SET_AUTO_CHANGED      32
+#define IDS_SET_LOST_CUT          33
+// Reasons of the program's own, on the line under a sentence.
+#define IDS_OUT_OF_MEMORY         34
+#define IDS_KEPT_CHANGING         35
+// The check box as a message names it.
+#define IDS_BOX_CHECKED           36
+#define IDS_BOX_CLEAR             37
 // Help text of the main dialog: F1 asks for the help context
 // HID_BASE_RESOURCE + IDD_MAIN, and help shows the string of that dialog's id.
 #define IDS_HELP_MAIN             IDD_MAIN

@@ -174,19 +174,30 @@ std::string Hex(const std::vector<BYTE>& data)
     return os.str();
 }
 
-// What the listing tells of an "Auto" that is not plain.
-std::string AutoTold(const RegValue& value)
+// What the listing tells of an "Auto" that is not plain, the box then
+// checked or not.
+std::string AutoTold(const RegValue& value, bool bChecked)
 {
+    const std::string box = ProgramText(bChecked ? IDS_BOX_CHECKED : IDS_BOX_CLEAR);
     if (value.data.size() > 260)
-        return Told(IDS_LIST_AUTO_TOO_LONG, TypeName(value.type), ERROR_SUCCESS, std::to_string(value.data.size()));
+        return Told(IDS_LIST_AUTO_TOO_LONG, TypeName(value.type), ERROR_SUCCESS, std::to_string(value.data.size()),
+                    box);
+    // Text of more than 200 characters, or more than 64 bytes of other data,
+    // is cut and marked so.
     std::string data;
     if (value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.data.empty())
-        data = "\"" + *AutoText(value) + "\"";
+    {
+        const std::string text = *AutoText(value);
+        data = "\"" + text.substr(0, 200) + "\"" + (text.size() > 200 ? "..." : "");
+    }
     else if (value.type == REG_DWORD && value.data.size() == sizeof(DWORD))
         data = std::to_string(*reinterpret_cast<const DWORD*>(value.data.data()));
     else
-        data = Hex(value.data);
-    return Told(IDS_LIST_AUTO_ODD, TypeName(value.type), ERROR_SUCCESS, data);
+    {
+        const std::vector<BYTE> shown(value.data.begin(), value.data.begin() + std::min<size_t>(value.data.size(), 64));
+        data = Hex(shown) + (value.data.size() > 64 ? "..." : "");
+    }
+    return Told(IDS_LIST_AUTO_ODD, TypeName(value.type), ERROR_SUCCESS, data, box);
 }
 
 // What a listing of the key that Windows let run tells: where it stopped
@@ -197,9 +208,11 @@ Messages ListingTold(const OrderedValues& values)
     const auto add = [&](const std::string& paragraph) { text += (text.empty() ? "" : "\n\n") + paragraph; };
     if (std::any_of(values.begin(), values.end(), [](const auto& value) { return value.first.size() > 259; }))
         add(Told(IDS_LIST_NAME_TOO_LONG));
+    // The box is clear where the listing leaves it as it was: the dialog
+    // opens with it clear, and each listing again starts from it clear.
     const RegValue* pAuto = FindAuto(values);
     if (!IsPlainAuto(pAuto))
-        add(AutoTold(*pAuto));
+        add(AutoTold(*pAuto, AutoBoxOf(values) == AutoBox::kChecked));
     return text.empty() ? Messages{} : Messages{ text };
 }
 
@@ -287,10 +300,14 @@ void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const
         return (pA == NULL && pB == NULL) || (pA != NULL && pB != NULL && *pA == *pB);
     };
     // "Auto" that Windows versions read differently, or that the listing
-    // said it could not read, is written only when the user changed the box.
+    // did not read (it said it could not read the key, clear the list or
+    // read "Auto"), is written only when the user changed the box.
     const RegValue* pAutoBefore = Find(before, "Auto");
     const RegValue* pAutoAfter = Find(after, "Auto");
-    const bool bAutoUnread = Joined(toldAtStart).find(ProgramText(IDS_LIST_AUTO_UNREADABLE)) != std::string::npos;
+    const std::string atStart = Joined(toldAtStart);
+    const bool bAutoUnread = atStart.find(ProgramText(IDS_LIST_AUTO_UNREADABLE)) != std::string::npos ||
+                             atStart.find(ProgramText(IDS_LIST_NOT_READ, kAeDebugPath)) != std::string::npos ||
+                             atStart.find(ProgramText(IDS_LIST_NOT_CLEARED)) != std::string::npos;
     const bool bAutoAsked = (IsPlainAuto(pAutoBefore) && !bAutoUnread) || bChecked != bBoxAtOpen;
     const RegValue autoAsked = AutoFor(pAutoBefore, bChecked);
     const bool bAutoDone = bAutoAsked ? pAutoAfter != NULL && *pAutoAfter == autoAsked : same(pAutoBefore, pAutoAfter);

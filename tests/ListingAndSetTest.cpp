@@ -112,11 +112,27 @@ TEST_F(ListingAndSetTest, ListingShowsNamedValuesAndTheCheckBoxFollowsAuto)
     }
 }
 
-// What the listing tells of an "Auto" that Windows versions read otherwise
-// than one another: its type, and its data as the registry editor shows them.
-std::string AutoOdd(const char* type, const std::string& data)
+// Bytes as the program shows data that are not text: hexadecimal, a space
+// between two.
+std::string Hex(const std::string& bytes)
 {
-    return Told(IDS_LIST_AUTO_ODD, type, ERROR_SUCCESS, data);
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const unsigned char b : bytes)
+    {
+        if (!hex.empty())
+            hex += ' ';
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 0x0F];
+    }
+    return hex;
+}
+
+// What the listing tells of an "Auto" that is not a plain value: its type,
+// its data as the registry editor shows them, and the box as it left it.
+std::string AutoOdd(const char* type, const std::string& data, bool bChecked)
+{
+    return Told(IDS_LIST_AUTO_ODD, type, ERROR_SUCCESS, data, ProgramText(bChecked ? IDS_BOX_CHECKED : IDS_BOX_CLEAR));
 }
 
 TEST_F(ListingAndSetTest, AutoIsShownAsReadAndOnlyAPlainOneIsWrittenUnasked)
@@ -127,6 +143,9 @@ TEST_F(ListingAndSetTest, AutoIsShownAsReadAndOnlyAPlainOneIsWrittenUnasked)
     // "0"; left as it was without data, or with more than can be read), and
     // written only when the user changes the box: then as a plain one.
     const std::string zero("0\0", 2);
+    std::string hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred += static_cast<char>(0x80 + i);
     const struct
     {
         const char* what;
@@ -142,23 +161,29 @@ TEST_F(ListingAndSetTest, AutoIsShownAsReadAndOnlyAPlainOneIsWrittenUnasked)
         { "text 0 without its zero byte", Raw(REG_SZ, "0"), true, "", Sz("0"), Sz("1") },
         { "number 0", Dword(0), true, "", Dword(0), Dword(1) },
         { "number 1", Dword(1), false, "", Dword(1), Dword(0) },
-        { "text 00", Sz("00"), false, AutoOdd("REG_SZ", "\"00\""), Sz("00"), Sz("0") },
-        { "text 0x", Sz("0x"), false, AutoOdd("REG_SZ", "\"0x\""), Sz("0x"), Sz("0") },
-        { "text abc", Sz("abc"), false, AutoOdd("REG_SZ", "\"abc\""), Sz("abc"), Sz("0") },
-        { "text 2", Sz("2"), false, AutoOdd("REG_SZ", "\"2\""), Sz("2"), Sz("0") },
-        { "empty text", Sz(""), false, AutoOdd("REG_SZ", "\"\""), Sz(""), Sz("0") },
-        { "no data", Raw(REG_SZ, ""), false, AutoOdd("REG_SZ", "\"\""), Raw(REG_SZ, ""), Sz("0") },
-        { "number 2", Dword(2), false, AutoOdd("REG_DWORD", "2"), Dword(2), Dword(0) },
-        { "number 0x30, whose bytes read as the text 0", Dword(0x30), true, AutoOdd("REG_DWORD", "48"), Dword(0x30),
+        { "text 00", Sz("00"), false, AutoOdd("REG_SZ", "\"00\"", false), Sz("00"), Sz("0") },
+        { "text 0x", Sz("0x"), false, AutoOdd("REG_SZ", "\"0x\"", false), Sz("0x"), Sz("0") },
+        { "text abc", Sz("abc"), false, AutoOdd("REG_SZ", "\"abc\"", false), Sz("abc"), Sz("0") },
+        { "text 2", Sz("2"), false, AutoOdd("REG_SZ", "\"2\"", false), Sz("2"), Sz("0") },
+        { "empty text", Sz(""), false, AutoOdd("REG_SZ", "\"\"", false), Sz(""), Sz("0") },
+        { "no data", Raw(REG_SZ, ""), false, AutoOdd("REG_SZ", "\"\"", false), Raw(REG_SZ, ""), Sz("0") },
+        { "number 2", Dword(2), false, AutoOdd("REG_DWORD", "2", false), Dword(2), Dword(0) },
+        { "number 0x30, whose bytes read as the text 0", Dword(0x30), true, AutoOdd("REG_DWORD", "48", true), Dword(0x30),
           Dword(1) },
-        { "REG_EXPAND_SZ 0", Raw(REG_EXPAND_SZ, zero), true, AutoOdd("REG_EXPAND_SZ", "\"0\""),
+        { "REG_EXPAND_SZ 0", Raw(REG_EXPAND_SZ, zero), true, AutoOdd("REG_EXPAND_SZ", "\"0\"", true),
           Raw(REG_EXPAND_SZ, zero), Sz("1") },
-        { "REG_BINARY 0", Raw(REG_BINARY, zero), true, AutoOdd("REG_BINARY", "30 00"), Raw(REG_BINARY, zero), Sz("1") },
-        { "REG_DWORD of two bytes", Raw(REG_DWORD, std::string(2, '\0')), false, AutoOdd("REG_DWORD", "00 00"),
+        { "REG_BINARY 0", Raw(REG_BINARY, zero), true, AutoOdd("REG_BINARY", "30 00", true), Raw(REG_BINARY, zero), Sz("1") },
+        { "REG_DWORD of two bytes", Raw(REG_DWORD, std::string(2, '\0')), false, AutoOdd("REG_DWORD", "00 00", false),
           Raw(REG_DWORD, std::string(2, '\0')), Dword(0) },
         // Windows' words would mislead for text too long: it refused nothing.
         { "too long for the buffer", Sz(std::string(300, '0')), false,
-          Told(IDS_LIST_AUTO_TOO_LONG, "REG_SZ", ERROR_SUCCESS, "301"), Sz(std::string(300, '0')), Sz("0") },
+          Told(IDS_LIST_AUTO_TOO_LONG, "REG_SZ", ERROR_SUCCESS, "301", ProgramText(IDS_BOX_CLEAR)),
+          Sz(std::string(300, '0')), Sz("0") },
+        // Told cut short, and marked so, never as empty.
+        { "text of 259 characters", Sz(std::string(259, 'x')), false,
+          AutoOdd("REG_SZ", "\"" + std::string(200, 'x') + "\"...", false), Sz(std::string(259, 'x')), Sz("0") },
+        { "binary data of 100 bytes", Raw(REG_BINARY, hundred), false,
+          AutoOdd("REG_BINARY", Hex(hundred.substr(0, 64)) + "...", false), Raw(REG_BINARY, hundred), Sz("0") },
     };
     for (const auto& c : cases)
     {
@@ -177,10 +202,19 @@ TEST_F(ListingAndSetTest, AutoIsShownAsReadAndOnlyAPlainOneIsWrittenUnasked)
                         SetChecked(hDlg, !c.bChecked);
                     PressSet(hDlg);
                     EXPECT_EQ(IsChecked(hDlg), c.bChecked != bChange);
+                    EXPECT_EQ(m_key.Get("Auto"), bChange ? c.changed : c.untouched);
+                    if (!bChange)
+                        return;
+                    // The box changed back, on the same list: "Auto" is a
+                    // plain value now, the one Set wrote, and is written
+                    // again, of its type.
+                    SetChecked(hDlg, c.bChecked);
+                    PressSet(hDlg);
+                    EXPECT_EQ(m_key.Get("Auto"), c.changed.type == REG_DWORD ? Dword(c.bChecked ? 0 : 1)
+                                                                             : Sz(c.bChecked ? "0" : "1"));
                 },
                 &told);
             EXPECT_EQ(told, c.told.empty() ? Messages{} : Messages{ c.told });
-            EXPECT_EQ(m_key.Get("Auto"), bChange ? c.changed : c.untouched);
             EXPECT_EQ(m_key.Get("Debugger"), Sz(kWinedbg));
         }
     }
@@ -253,15 +287,21 @@ TEST_F(ListingAndSetTest, SetWritesAutoAndChangesDebuggerOnlyForANewCommandLine)
 
 TEST_F(ListingAndSetTest, SecondSetAfterARebuildWritesAutoOnly)
 {
-    m_key.Set("Debugger", Sz(kWinedbg));
+    // Wine lists in name order: "Alpha", "Debugger", "Previous debugger".
+    // The first Set swaps in the previous debugger from the last row; a
+    // selection kept by its index through the rebuild would be that row
+    // again, which now holds the line just replaced, and swap them back.
     m_key.Set("Alpha", Sz(kAlpha));
+    m_key.Set("Debugger", Sz(kWinedbg));
+    m_key.Set("Previous debugger", Sz(kBeta));
+    ASSERT_EQ(m_key.Names(), (std::vector<std::string>{ "Alpha", "Debugger", "Previous debugger" }))
+        << "the test assumes Wine's order of names";
     Run([&](HWND hDlg) {
-        SelectByName(hDlg, "Alpha");
+        SelectByName(hDlg, "Previous debugger");
         PressSet(hDlg);
         const Values afterFirst = m_key.ValueMap();
-        ASSERT_EQ(afterFirst.at("Debugger"), Sz(kAlpha));
-        // A selection kept through the rebuild would compare the Alpha row
-        // with the active line, now Alpha's, and write Auto only all the same.
+        ASSERT_EQ(afterFirst.at("Debugger"), Sz(kBeta));
+        ASSERT_EQ(afterFirst.at("Previous debugger"), Sz(kWinedbg));
         EXPECT_TRUE(SelectedRows(List(hDlg)).empty()) << "the rebuilt list keeps a selection";
 
         SetChecked(hDlg, true);
@@ -405,25 +445,51 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
     // "Previous debugger" holds a command line when Windows refuses the new
     // "Debugger" after the active one was saved there: it is put back, the
     // same bytes of the same type. When Windows refuses that too, the
-    // message holds the line that is no longer in the key, whole.
+    // message names its type and holds it, whole, as its last paragraph,
+    // whatever the listing after Set tells.
     RegistryFaults faults;
     ASSERT_TRUE(faults.Installed());
     const DWORD dwUiThread = ::GetCurrentThreadId();
     const std::wstring cyrillic = L"C:\\\u041e\u0442\u043b\u0430\u0434\u0447\u0438\u043a\\dbg.exe -p %ld -e %ld";
     const std::string cyrillicUtf8 = "C:\\\xD0\x9E\xD1\x82\xD0\xBB\xD0\xB0\xD0\xB4\xD1\x87\xD0\xB8\xD0\xBA\\dbg.exe -p %ld -e %ld";
+    // A few thousand characters, and several KiB of other data: far beyond
+    // what the list shows, and whole all the same.
+    std::string longLine = "C:\\dbg\\long.exe -p %ld -e %ld";
+    while (longLine.size() < 5000)
+        longLine += " -x" + std::to_string(longLine.size());
+    std::string binary;
+    for (int i = 0; i < 6 * 1024; ++i)
+        binary += static_cast<char>(i * 7 + 1);
+    // Longer than the longest command line that Windows starts: cut there.
+    const std::string tooLong(40000, 'T');
     const struct
     {
         const char* what;
         std::optional<RegValue> previous; // else the Cyrillic text
         bool bPutBackRefused;
-        std::string lost; // what the message names, as UTF-8
+        const char* type = "";              // the type the message names
+        std::string lost = "";              // the last paragraph, as UTF-8
+        int nLeftOut = 0;                   // characters the message leaves out
+        std::optional<RegValue> autoValue = {}; // "Auto", which the listing after Set may tell about
     } cases[] = {
-        { "REG_EXPAND_SZ without its zero byte, put back", Raw(REG_EXPAND_SZ, "%SystemRoot%\\dbg.exe -p %ld"), false, "" },
-        { "REG_BINARY, put back", Raw(REG_BINARY, "\x01\x02"), false, "" },
-        { "text the code page lacks, put back", std::nullopt, false, "" },
-        { "text, not put back", Sz(kBeta), true, kBeta },
-        { "REG_BINARY, not put back", Raw(REG_BINARY, "\x01\xAB"), true, "01 AB" },
-        { "text the code page lacks, not put back", std::nullopt, true, cyrillicUtf8 },
+        { "REG_EXPAND_SZ without its zero byte, put back", Raw(REG_EXPAND_SZ, "%SystemRoot%\\dbg.exe -p %ld"), false },
+        { "REG_BINARY, put back", Raw(REG_BINARY, "\x01\x02"), false },
+        { "text the code page lacks, put back", std::nullopt, false },
+        { "a long line, put back", Sz(longLine), false },
+        { "several KiB of binary data, put back", Raw(REG_BINARY, binary), false },
+        { "text, not put back", Sz(kBeta), true, "REG_SZ", kBeta },
+        // Typed back as plain text, it would no longer start.
+        { "REG_EXPAND_SZ, not put back", Raw(REG_EXPAND_SZ, std::string("%SystemRoot%\\dbg.exe -p %ld") + '\0'), true,
+          "REG_EXPAND_SZ",
+          "%SystemRoot%\\dbg.exe -p %ld" },
+        { "REG_BINARY, not put back", Raw(REG_BINARY, "\x01\xAB"), true, "REG_BINARY", "01 AB" },
+        { "text the code page lacks, not put back", std::nullopt, true, "REG_SZ", cyrillicUtf8 },
+        { "a long line, not put back", Sz(longLine), true, "REG_SZ", longLine },
+        { "several KiB of binary data, not put back", Raw(REG_BINARY, binary), true, "REG_BINARY", Hex(binary) },
+        { "longer than Windows starts, not put back", Sz(tooLong), true, "REG_SZ", tooLong.substr(0, 32767),
+          40000 - 32767 },
+        // The listing after Set tells of "Auto": its paragraph comes before the line.
+        { "not put back, and an Auto to tell of", Sz(kBeta), true, "REG_SZ", kBeta, 0, Sz("00") },
     };
     for (const auto& c : cases)
     {
@@ -431,31 +497,45 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         m_key.RemoveAll();
         m_key.Set("Debugger", Sz(kWinedbg));
         m_key.Set("Alpha", Sz(kAlpha));
+        if (c.autoValue)
+            m_key.Set("Auto", *c.autoValue);
         if (c.previous)
             m_key.Set("Previous debugger", *c.previous);
         else
             m_key.SetWide(L"Previous debugger", cyrillic);
         Values before = m_key.ValueMap();
-        before["Auto"] = Sz("1");
-        Run([&](HWND hDlg) {
-            SelectByName(hDlg, "Alpha");
-            if (c.bPutBackRefused)
-                faults.Arm(RegistryFaults::kRegSetValueExW, 1, ERROR_ACCESS_DENIED, dwUiThread);
-            faults.RefuseWritesOf("Debugger", ERROR_ACCESS_DENIED);
-            const Messages told = PressSetTelling(hDlg);
-            faults.Disarm();
-            if (!c.bPutBackRefused)
-            {
-                EXPECT_EQ(told, Messages{ Told(IDS_SET_DEBUGGER_REFUSED_RESTORED, "", ERROR_ACCESS_DENIED) });
-                // The key is as it was: the list is not read again.
-                EXPECT_EQ(SelectedRows(List(hDlg)), std::vector<int>{ RowOf(hDlg, "Alpha") });
-                return;
-            }
-            EXPECT_EQ(told, Messages{ Both(Both(Told(IDS_SET_DEBUGGER_REFUSED, "", ERROR_ACCESS_DENIED),
-                                                Told(IDS_SET_PREVIOUS_LOST, "", ERROR_ACCESS_DENIED)),
-                                           c.lost) });
-            EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
-        });
+        if (!c.autoValue)
+            before["Auto"] = Sz("1");
+        Messages toldAtStart;
+        Run(
+            [&](HWND hDlg) {
+                SelectByName(hDlg, "Alpha");
+                if (c.bPutBackRefused)
+                    faults.Arm(RegistryFaults::kRegSetValueExW, 1, ERROR_ACCESS_DENIED, dwUiThread);
+                faults.RefuseWritesOf("Debugger", ERROR_ACCESS_DENIED);
+                const Messages told = PressSetTelling(hDlg);
+                faults.Disarm();
+                if (!c.bPutBackRefused)
+                {
+                    EXPECT_EQ(told, Messages{ Told(IDS_SET_DEBUGGER_REFUSED_RESTORED, "", ERROR_ACCESS_DENIED) });
+                    // The key is as it was: the list is not read again.
+                    EXPECT_EQ(SelectedRows(List(hDlg)), std::vector<int>{ RowOf(hDlg, "Alpha") });
+                    return;
+                }
+                std::string expected = Both(Told(IDS_SET_DEBUGGER_REFUSED, "", ERROR_ACCESS_DENIED),
+                                            Told(IDS_SET_PREVIOUS_LOST, c.type, ERROR_ACCESS_DENIED));
+                if (c.nLeftOut > 0)
+                    expected = Both(expected, Told(IDS_SET_LOST_CUT, std::to_string(c.nLeftOut)));
+                if (!toldAtStart.empty())
+                    expected = Both(expected, toldAtStart.front());
+                ASSERT_EQ(told.size(), 1u);
+                EXPECT_EQ(told.front(), Both(expected, c.lost));
+                // The line is the last paragraph, to copy whole.
+                EXPECT_EQ(told.front().substr(told.front().rfind("\n\n") + 2), c.lost);
+                EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
+            },
+            &toldAtStart);
+        EXPECT_EQ(toldAtStart.empty(), !c.autoValue);
         if (!c.bPutBackRefused)
         {
             EXPECT_EQ(m_key.ValueMap(), before);
@@ -486,34 +566,53 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
                                         { "Alpha", Sz(kAlpha) } }));
 }
 
-TEST_F(ListingAndSetTest, TheListingAfterSetShowsAutoAsAnotherProgramLeftIt)
+TEST_F(ListingAndSetTest, AutoThatAnotherProgramChangedIsLeftAndListedAgain)
 {
-    RegistryFaults faults;
-    ASSERT_TRUE(faults.Installed());
-    const DWORD dwUiThread = ::GetCurrentThreadId();
+    // A debugger's installer writes "Auto" while the dialog is open. Set
+    // reads it again: a value that no longer holds what the list read is
+    // left as it is and told, and the list is read again, so that the box
+    // shows it; unless the user changed the box, which Set then writes, in
+    // the type that "Auto" has now. No listing read it when the key could
+    // not be read at the start: then too it is left unless the box changes.
+    const std::string zero("0\0", 2);
     const struct
     {
         const char* what;
-        std::optional<RegValue> autoAtStart; // the box starts checked for "0"
-        std::optional<RegValue> autoAtSet;   // what another program left there
-        bool bChecked;                       // the box when "&Set" is pressed
-        bool bAfter;                         // and after the listing that follows it
-        std::string told;                    // what that listing tells
+        std::optional<RegValue> listed;  // "Auto" when the dialog opens
+        std::optional<RegValue> written; // what another program leaves there
+        bool bChange;                    // the user changes the box
+        std::optional<RegValue> after;   // "Auto" after Set
+        bool bToldChanged;               // Set tells so, and reads the list again
+        bool bBoxAfter;
+        std::string toldOdd = "";        // what the listing tells of "Auto", then
+        const char* selected = NULL;     // a row selected, if any
+        bool bUnreadableAtOpen = false;  // the key could not be read when the dialog opened
     } cases[] = {
-        // A listing that could only ever check the box would leave it checked.
-        { "checked by the listing, then 1", Sz("0"), Sz("1"), true, false, "" },
-        { "checked by the listing, then the number 1", Sz("0"), Dword(1), true, false, "" },
-        { "checked by the listing, then empty text", Sz("0"), Sz(""), true, false, AutoOdd("REG_SZ", "\"\"") },
-        // Without data, or without "Auto", the box stays as it was.
-        { "checked by the listing, then no data", Sz("0"), Raw(REG_SZ, ""), true, true, AutoOdd("REG_SZ", "\"\"") },
-        { "checked by the listing, then removed", Sz("0"), std::nullopt, true, true, "" },
-        { "checked by the listing, then binary", Sz("0"), Raw(REG_BINARY, std::string("0\0", 2)), true, true,
-          AutoOdd("REG_BINARY", "30 00") },
-        // Read again, "Auto" as it was at the start would uncheck the box.
-        { "checked by the user, then 0", Dword(1), Sz("0"), true, true, "" },
-        { "checked by the user, then a number of two bytes", Dword(1), Raw(REG_DWORD, std::string(2, '\0')), true,
-          false, AutoOdd("REG_DWORD", "00 00") },
-        { "unchecked by the user, then no data", Sz("0"), Raw(REG_SZ, ""), false, false, AutoOdd("REG_SZ", "\"\"") },
+        { "text 0, then 1", Sz("0"), Sz("1"), false, Sz("1"), true, false },
+        { "text 1, then the number 0", Sz("1"), Dword(0), false, Dword(0), true, true },
+        { "the number 1, then text 0", Dword(1), Sz("0"), false, Sz("0"), true, true },
+        // Without "Auto" the box stays as it was.
+        { "text 0, then removed", Sz("0"), std::nullopt, false, std::nullopt, true, true },
+        { "none, then created", std::nullopt, Sz("0"), false, Sz("0"), true, true },
+        { "text 0, then empty text", Sz("0"), Sz(""), false, Sz(""), true, false, AutoOdd("REG_SZ", "\"\"", false) },
+        { "text 0, then no data", Sz("0"), Raw(REG_SZ, ""), false, Raw(REG_SZ, ""), true, true,
+          AutoOdd("REG_SZ", "\"\"", true) },
+        { "text 0, then binary", Sz("0"), Raw(REG_BINARY, zero), false, Raw(REG_BINARY, zero), true, true,
+          AutoOdd("REG_BINARY", "30 00", true) },
+        { "text 00, then abc", Sz("00"), Sz("abc"), false, Sz("abc"), true, false, AutoOdd("REG_SZ", "\"abc\"", false) },
+        { "the number 1, then a number of two bytes", Dword(1), Raw(REG_DWORD, std::string(2, '\0')), false,
+          Raw(REG_DWORD, std::string(2, '\0')), true, false, AutoOdd("REG_DWORD", "00 00", false) },
+        // The debugger is set all the same.
+        { "text 0, then 1, a debugger selected", Sz("0"), Sz("1"), false, Sz("1"), true, false, "", "Alpha" },
+        // The user's box is written, as asked, in the type that "Auto" has now.
+        { "text 1, then abc, the box checked", Sz("1"), Sz("abc"), true, Sz("0"), false, true },
+        { "the number 0, then text 0, the box cleared", Dword(0), Sz("0"), true, Sz("1"), false, false },
+        { "text 1, then the number 1, the box checked", Sz("1"), Dword(1), true, Dword(0), false, true },
+        // Unchanged: a plain value is written every time, as before.
+        { "text 0, written again alike", Sz("0"), Sz("0"), false, Sz("0"), false, true },
+        { "the number 1, written again alike", Dword(1), Dword(1), false, Dword(1), false, false },
+        { "not read at the start", Sz("0"), Sz("0"), false, Sz("0"), false, false, "", NULL, true },
+        { "not read at the start, the box checked", Sz("abc"), Sz("abc"), true, Sz("0"), false, true, "", NULL, true },
     };
     for (const auto& c : cases)
     {
@@ -521,23 +620,50 @@ TEST_F(ListingAndSetTest, TheListingAfterSetShowsAutoAsAnotherProgramLeftIt)
         m_key.RemoveAll();
         m_key.Set("Debugger", Sz(kWinedbg));
         m_key.Set("Alpha", Sz(kAlpha));
-        if (c.autoAtStart)
-            m_key.Set("Auto", *c.autoAtStart);
-        Run([&](HWND hDlg) {
-            m_key.Remove("Auto");
-            if (c.autoAtSet)
-                m_key.Set("Auto", *c.autoAtSet);
-            SetChecked(hDlg, c.bChecked);
-            SelectByName(hDlg, "Alpha");
-            // The write of "Auto" is refused, so the listing after "&Set"
-            // finds what the other program left.
-            const std::string refused = Told(IDS_SET_AUTO_REFUSED, "", ERROR_ACCESS_DENIED);
-            EXPECT_EQ(PressSetRefusingWrite(hDlg, faults, 1, dwUiThread),
-                      Messages{ c.told.empty() ? refused : Both(refused, c.told) });
-            ASSERT_EQ(m_key.Get("Debugger"), Sz(kAlpha)) << "the list was not read again";
-            EXPECT_EQ(IsChecked(hDlg), c.bAfter);
-        });
-        EXPECT_EQ(m_key.Get("Auto"), c.autoAtSet);
+        if (c.listed)
+            m_key.Set("Auto", *c.listed);
+        const bool bOddAtOpen = c.listed == Sz("00");
+        // The box as the first listing leaves it.
+        const bool bAtOpen = !c.bUnreadableAtOpen && (c.listed == Sz("0") || c.listed == Dword(0));
+        if (c.bUnreadableAtOpen)
+            m_key.DenyAll();
+        Messages toldAtStart;
+        Run(
+            [&](HWND hDlg) {
+                if (c.bUnreadableAtOpen)
+                    m_key.AllowAll();
+                EXPECT_EQ(IsChecked(hDlg), bAtOpen);
+                m_key.Remove("Auto");
+                if (c.written)
+                    m_key.Set("Auto", *c.written);
+                if (c.bChange)
+                    SetChecked(hDlg, !bAtOpen);
+                if (c.selected != NULL)
+                    SelectByName(hDlg, c.selected);
+                std::string told = c.bToldChanged ? Told(IDS_SET_AUTO_CHANGED) : "";
+                if (!c.toldOdd.empty())
+                    told = Both(told, c.toldOdd);
+                EXPECT_EQ(PressSetTelling(hDlg), told.empty() ? Messages{} : Messages{ told });
+                EXPECT_EQ(m_key.Get("Auto"), c.after);
+                EXPECT_EQ(IsChecked(hDlg), c.bBoxAfter);
+                EXPECT_EQ(m_key.Get("Debugger"), Sz(c.selected != NULL ? kAlpha : kWinedbg));
+                if (c.bToldChanged)
+                {
+                    EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
+                }
+                // Set again, the box as it is now: the value is what the
+                // list now shows, or what Set wrote, and nothing changed it;
+                // a key without "Auto" gets one from the box.
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{});
+                EXPECT_EQ(m_key.Get("Auto"), c.after ? c.after : Sz(c.bBoxAfter ? "0" : "1"));
+            },
+            &toldAtStart);
+        Messages expectedAtStart;
+        if (c.bUnreadableAtOpen)
+            expectedAtStart = { Told(IDS_LIST_NOT_READ, kAeDebugPath, ERROR_ACCESS_DENIED) };
+        else if (bOddAtOpen)
+            expectedAtStart = { AutoOdd("REG_SZ", "\"00\"", false) };
+        EXPECT_EQ(toldAtStart, expectedAtStart);
     }
 }
 
@@ -599,12 +725,16 @@ TEST_F(ListingAndSetTest, DebuggerChangedByAnotherProgramIsListedAgainNotOverwri
         const char* what;
         std::optional<RegValue> listed;  // "Debugger" when the dialog opens
         std::optional<RegValue> changed; // what another program leaves there
+        bool bReadable;                  // whether it can then be read as a command line
     } cases[] = {
-        { "changed", Sz(kWinedbg), Sz("changed behind our back") },
-        { "created", std::nullopt, Sz("created behind our back") },
-        { "emptied", Sz(kWinedbg), Sz("") },
-        { "removed", Sz(kWinedbg), std::nullopt },
-        { "same text, now with variables", Sz(kWinedbg), Raw(REG_EXPAND_SZ, std::string(kWinedbg) + '\0') },
+        { "changed", Sz(kWinedbg), Sz("changed behind our back"), true },
+        { "created", std::nullopt, Sz("created behind our back"), true },
+        // The key had no active line; one that cannot be read is not none.
+        { "created, not text", std::nullopt, Raw(REG_BINARY, "bin"), false },
+        { "created, too long", std::nullopt, Sz(std::string(300, 'D')), false },
+        { "emptied", Sz(kWinedbg), Sz(""), true },
+        { "removed", Sz(kWinedbg), std::nullopt, true },
+        { "same text, now with variables", Sz(kWinedbg), Raw(REG_EXPAND_SZ, std::string(kWinedbg) + '\0'), true },
     };
     for (const auto& c : cases)
     {
@@ -625,11 +755,20 @@ TEST_F(ListingAndSetTest, DebuggerChangedByAnotherProgramIsListedAgainNotOverwri
             if (c.changed)
                 expected["Debugger"] = *c.changed;
             EXPECT_EQ(m_key.ValueMap(), expected);
-            EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
+            EXPECT_EQ(ListRows(List(hDlg)),
+                      ExpectedRows(m_key, c.bReadable ? std::map<std::string, std::string>{}
+                                                      : std::map<std::string, std::string>{ { "Debugger", UnreadableMarker() } }));
             EXPECT_TRUE(SelectedRows(List(hDlg)).empty());
 
-            // The next Set saves what the list now shows as active.
+            // The next Set saves what the list now shows as active, or,
+            // where that cannot be read, replaces nothing.
             SelectByName(hDlg, "Alpha");
+            if (!c.bReadable)
+            {
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_ACTIVE_UNKNOWN) });
+                EXPECT_EQ(m_key.ValueMap(), expected);
+                return;
+            }
             PressSet(hDlg);
             EXPECT_EQ(m_key.Get("Debugger"), Sz(kAlpha));
             const bool bSaved = c.changed && !c.changed->data.empty() && c.changed->data[0] != 0;
@@ -703,7 +842,9 @@ TEST_F(ListingAndSetTest, ListingThatWindowsCutsShortIsTold)
         SCOPED_TRACE(c.what);
         m_key.RemoveAll();
         m_key.Set("Alpha", Sz(kAlpha));
-        m_key.Set("Auto", Sz("1"));
+        // Read, it checks the box; not read, the box stays clear, and Set
+        // must not write the clear box unasked.
+        m_key.Set("Auto", Sz("0"));
         m_key.Set("Beta", Sz(kBeta));
         m_key.Set("Debugger", Sz(kWinedbg));
         ASSERT_EQ(m_key.Names(), (std::vector<std::string>{ "Alpha", "Auto", "Beta", "Debugger" }))
@@ -732,6 +873,7 @@ TEST_F(ListingAndSetTest, ListingThatWindowsCutsShortIsTold)
             continue;
         EXPECT_EQ(m_key.Get("Debugger"), Sz(kAlpha));
         EXPECT_EQ(m_key.Get("Previous debugger"), Sz(kWinedbg));
+        EXPECT_EQ(m_key.Get("Auto"), Sz("0"));
     }
 }
 
@@ -924,6 +1066,8 @@ TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
         { "binary, mended", Raw(REG_BINARY, "bin"), false, Sz(kBeta), Told(IDS_SET_DEBUGGER_CHANGED) },
         { "too long, mended", Sz(std::string(300, 'D')), false, Sz(kBeta), Told(IDS_SET_DEBUGGER_CHANGED) },
         { "binary, removed", Raw(REG_BINARY, "bin"), false, std::optional<RegValue>(), Told(IDS_SET_DEBUGGER_CHANGED) },
+        // Text without any data reads as no bytes at all: no active line.
+        { "binary, mended to no data", Raw(REG_BINARY, "bin"), false, Raw(REG_SZ, ""), Told(IDS_SET_DEBUGGER_CHANGED) },
         { "binary still", Raw(REG_BINARY, "bin"), false, Raw(REG_BINARY, "bin"), Told(IDS_SET_ACTIVE_UNKNOWN) },
     };
     for (const auto& c : cases)
@@ -933,7 +1077,8 @@ TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
         m_key.Set("Alpha", Sz(kAlpha));
         m_key.Set("Debugger", c.atOpen);
         m_key.Set("Previous debugger", Sz(kWinedbg));
-        const bool bRemoved = !c.bRefusedRead && !c.atSet;
+        // Removed or without data, there is no active line to save.
+        const bool bRemoved = !c.bRefusedRead && (!c.atSet || c.atSet->data.empty());
         const bool bMended = c.told == Told(IDS_SET_DEBUGGER_CHANGED);
         Messages toldAtStart;
         CAeDebugDlg dlg;
@@ -948,7 +1093,7 @@ TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
                 EXPECT_TRUE(!c.bRefusedRead || faults.Injected());
                 faults.Disarm();
                 EXPECT_EQ(CommandLineOf(hDlg, "Debugger"), UnreadableMarker());
-                if (bRemoved)
+                if (!c.atSet && !c.bRefusedRead)
                     m_key.Remove("Debugger");
                 else if (c.atSet)
                     m_key.Set("Debugger", *c.atSet);

@@ -348,7 +348,7 @@ TEST_F(RegistryKeyTest, ReadsTextExactlyInTheAnsiCodePageOrNotAtAll)
         if (c.name != NULL)
             key.SetValueName(c.name);
         char buffer[kCapacity] = {};
-        const LONG nRead = key.ReadAnsiText(buffer, kCapacity);
+        const LONG nRead = key.ReadStoredText(buffer, kCapacity);
         EXPECT_EQ(nRead, c.nRead);
         if (nRead > 0)
         {
@@ -357,7 +357,7 @@ TEST_F(RegistryKeyTest, ReadsTextExactlyInTheAnsiCodePageOrNotAtAll)
     }
     CRegistryKey empty;
     char buffer[kCapacity];
-    EXPECT_EQ(empty.ReadAnsiText(buffer, kCapacity), 0);
+    EXPECT_EQ(empty.ReadStoredText(buffer, kCapacity), 0);
 }
 
 TEST_F(RegistryKeyTest, KeyWithoutWriteAccessOpensForReadingOnlyAndTellsWhy)
@@ -423,40 +423,6 @@ TEST_F(RegistryKeyTest, WritesTextOfEitherTypeAndNumbers)
     EXPECT_EQ(m_scratch.Get("number"), Dword(1));
 }
 
-TEST_F(RegistryKeyTest, ReadNumberTakesOnlyARegDwordOfFourBytes)
-{
-    m_scratch.Set("dword 0", Dword(0));
-    m_scratch.Set("dword 7", Dword(7));
-    m_scratch.Set("text 0", Sz("0"));
-    m_scratch.Set("binary of four bytes", Raw(REG_BINARY, std::string(4, '\0')));
-    m_scratch.Set("dword of two bytes", Raw(REG_DWORD, std::string(2, '\0')));
-    const struct
-    {
-        const char* name;
-        bool bRead;
-        DWORD dwValue;
-        DWORD dwError;
-    } cases[] = {
-        { "dword 0", true, 0, ERROR_SUCCESS },
-        { "dword 7", true, 7, ERROR_SUCCESS },
-        { "text 0", false, 0, ERROR_SUCCESS },
-        { "binary of four bytes", false, 0, ERROR_SUCCESS },
-        { "dword of two bytes", false, 0, ERROR_SUCCESS },
-        { "missing", false, 0, ERROR_FILE_NOT_FOUND },
-    };
-    CRegistryKey key;
-    Open(key);
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        key.SetValueName(c.name);
-        DWORD dwValue = 0xDEADBEEF;
-        EXPECT_EQ(key.ReadNumber(&dwValue) == TRUE, c.bRead);
-        EXPECT_EQ(dwValue, c.bRead ? c.dwValue : 0xDEADBEEF) << "a value that is not read is not touched";
-        EXPECT_EQ(key.GetError(), c.dwError);
-    }
-}
-
 // Makes the next text copy of the key object fail, as when memory runs out.
 struct FailingMalloc
 {
@@ -493,7 +459,10 @@ TEST_F(RegistryKeyTest, FailedCopiesNeverAddressAnotherValueOrKey)
     // Neither the old name nor the unnamed default value may stand in.
     char buffer[kCapacity];
     EXPECT_EQ(key.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), -1);
+    // The program's own memory ran out: not a refusal of Windows'.
+    EXPECT_EQ(key.GetError(), kOutOfMemory);
     EXPECT_FALSE(key.WriteString("written"));
+    EXPECT_EQ(key.GetError(), kOutOfMemory);
     EXPECT_EQ(m_scratch.ValueMap(), (std::map<std::string, RegValue>{ { "", Sz("default") }, { "named", Sz("named") } }));
 
     key.SetValueName("named");
@@ -504,6 +473,7 @@ TEST_F(RegistryKeyTest, FailedCopiesNeverAddressAnotherValueOrKey)
     other.SetRoot(HKEY_LOCAL_MACHINE);
     FailingMalloc::s_bFail = true;
     EXPECT_FALSE(other.OpenSubKey(m_scratch.Path().c_str()));
+    EXPECT_EQ(other.GetError(), kOutOfMemory);
     other.SetValueName("named");
     EXPECT_EQ(other.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), -1) << "a key was opened after all";
     EXPECT_FALSE(other.Reopen()) << "the root itself was opened in place of the lost path";

@@ -229,8 +229,8 @@ scenario_no_active_debugger() {
 }
 
 # The listing tells, before the dialog shows, that it could not read the
-# whole key: here a name too long for it, and an "Auto" that Windows versions
-# read differently, in one box. "Debugger", which it did not reach, is read
+# whole key: here a name too long for it, and an "Auto" that is not one of
+# the plain values, in one box. "Debugger", which it did not reach, is read
 # by its name, and Set keeps it as "Previous debugger".
 scenario_listing_stops_before_debugger() {
   echo "== A listing that stops before Debugger says so, and Set still keeps Debugger"
@@ -243,7 +243,7 @@ scenario_listing_stops_before_debugger() {
   set_value Auto REG_BINARY 31
   start_behind_box "long name" "$vantrel" || return
   check_box "long name, at start" \
-    "$(told IDS_LIST_NAME_TOO_LONG)"$'\n\n'"$(told IDS_LIST_AUTO_ODD REG_BINARY "" 31)" "not shown"
+    "$(told IDS_LIST_NAME_TOO_LONG)"$'\n\n'"$(told IDS_LIST_AUTO_ODD REG_BINARY "" 31 "$(told IDS_BOX_CLEAR)")" "not shown"
   focus_dialog
   dialog
   check "long name: the list stops before it" "Alpha"$'\t'"$ALPHA_LINE" "$(rows)"
@@ -517,6 +517,36 @@ scenario_set_tells_what_it_could_not_do() {
   fi
 }
 
+# A debugger's installer writes "Auto" while the dialog is open. Set reads it
+# again before it writes it: the installer's value stays, the box says so,
+# and the list and the check box show it; the debugger is set all the same.
+# A change of the box by the user is written, in the type "Auto" has then.
+scenario_auto_changed_by_another_program() {
+  echo "== \"Auto\" written by another program while the dialog is open: Set leaves it and says so"
+  fill_key Auto 0 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
+  start "Auto changed" "$vantrel" || return
+  dialog
+  check "Auto changed: \"0\" checks the box" 1 "$(field checked)"
+  reg_sz Auto 1
+  select_row Alpha
+  keys alt+s
+  check_box "Auto changed, Alt+S" "$(told IDS_SET_AUTO_CHANGED)"
+  check_value "Auto changed, Alt+S" Auto "$(sz 1)"
+  check_value "Auto changed, Alt+S" Debugger "$(sz "$ALPHA_LINE")"
+  check_value "Auto changed, Alt+S" "Previous debugger" "$(sz "$WINEDBG_LINE")"
+  dialog
+  check "Auto changed, Alt+S: the box shows the \"1\" of the other program" 0 "$(field checked)"
+  check "Auto changed, Alt+S: the list shows the key as it is now" "$(expected_rows)" "$(rows)"
+  # Now a number; the user checks the box, on the row already active.
+  set_value Auto REG_DWORD 1
+  select_row Alpha
+  keys Tab Tab Tab space alt+s
+  check_value "Auto a number, box checked, Alt+S" Auto "$(dword 0)"
+  check_no_box "Auto a number, box checked, Alt+S"
+  check_value "Auto a number, box checked, Alt+S" Debugger "$(sz "$ALPHA_LINE")"
+  finish "Auto changed" Escape
+}
+
 # A key that nobody may read is told before the dialog shows, not shown as
 # an empty list; Set then tells that it cannot open it.
 scenario_unreadable_key_told_at_start() {
@@ -557,6 +587,7 @@ if [ "$part" != 2 ]; then
   scenario_no_active_debugger
   scenario_listing_stops_before_debugger
   scenario_check_box_decides_what_a_crash_does
+  scenario_auto_changed_by_another_program
 fi
 if [ "$part" != 1 ]; then
   scenario_expandable_debugger_restored

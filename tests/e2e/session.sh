@@ -653,15 +653,17 @@ check_recorded() {
     "terminated: 1, event set: 1" "$(grep -E '^(terminated|event set):' "$lines" | paste -sd, | sed 's/,/, /')"
 }
 
-# told NAME [INSERT [ERROR [INSERT2]]]: string NAME of the program's string
-# table (read from the file) with INSERT for its %1 and INSERT2 for its %2
-# and, on the line under it, Windows' words for error code ERROR: what a
-# message box of the program says of one thing it could not do.
+# told NAME [INSERT [ERROR [INSERT2 [INSERT3]]]]: string NAME of the
+# program's string table (read from the file) with INSERT for its %1, INSERT2
+# for its %2 and INSERT3 for its %3 and, on the line under it, Windows' words
+# for error code ERROR: what a message box of the program says of one thing
+# it could not do.
 told() {
   local text
   text=$(winerun "$probe" string "$(winpath "$vantrel")" "$1") || return 1
   text=${text//'%1'/"${2:-}"}
   text=${text//'%2'/"${4:-}"}
+  text=${text//'%3'/"${5:-}"}
   if [ -n "${3:-}" ]; then
     text+=$'\n'$(winerun "$probe" error "$3") || return 1
   fi

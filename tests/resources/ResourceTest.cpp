@@ -91,13 +91,13 @@ const StringCase kStrings[] = {
     // exactly what was done and what was kept.
     { 8, "<cannot be shown or set here>" },
     { 9, "The registered debuggers cannot be read from HKEY_LOCAL_MACHINE\\%1." },
-    { 10, "Nothing was changed: Windows refused to open HKEY_LOCAL_MACHINE\\%1 for writing." },
-    { 11, "The check box was not stored in \"Auto\": Windows refused it." },
+    { 10, "Nothing was changed: HKEY_LOCAL_MACHINE\\%1 could not be opened for writing." },
+    { 11, "The check box was not stored in \"Auto\"." },
     { 12, "The command line of \"%1\" cannot be set: it is too long, not text, or holds characters that this system's ANSI code page lacks. \"Debugger\" and \"Previous debugger\" were left as they are." },
     { 13, "The active command line could not be read whole, so it was not replaced: \"Debugger\" and \"Previous debugger\" were left as they are." },
     { 14, "\"Debugger\" no longer holds what the list showed: another program changed it, or it cannot be read now. \"Debugger\" and \"Previous debugger\" were left as they are; the list now shows what the key holds." },
-    { 15, "The active command line could not be saved as \"Previous debugger\", so \"Debugger\" was left as it is: Windows refused the write." },
-    { 16, "Windows refused to write \"Debugger\", so it was left as it is." },
+    { 15, "The active command line could not be saved as \"Previous debugger\", so \"Debugger\" was left as it is." },
+    { 16, "\"Debugger\" could not be written, so it was left as it is." },
     { 17, "Nothing was changed." },
     { 18, "No debugger is registered: HKEY_LOCAL_MACHINE\\%1 does not exist." },
     { 19, "Nothing was changed: HKEY_LOCAL_MACHINE\\%1 does not exist." },
@@ -106,13 +106,19 @@ const StringCase kStrings[] = {
     { 22, "The list may be incomplete: the row of \"%1\" could not be added to it." },
     { 23, "The list could not be cleared to be read again: it may not show what the key holds now." },
     { 24, "The check box may not show what \"Auto\" holds: it cannot be read. Set leaves it as it is unless you change the check box." },
-    { 25, "Windows refused to write \"Debugger\", so it was left as it is. \"Previous debugger\", which did not exist, now holds the same command line." },
-    { 26, "\"Auto\" holds %1 %2, which Windows versions read differently: some ask before they start the debugger, some start it at once. Set leaves it as it is unless you change the check box." },
-    { 27, "\"Auto\" holds %2 bytes of %1, more than can be read here, and Windows versions read such a value differently: some ask before they start the debugger, some start it at once. Set leaves it as it is unless you change the check box." },
-    { 28, "Windows refused to write \"Debugger\", so nothing was replaced: \"Debugger\" and \"Previous debugger\" hold what they held before." },
-    { 29, "Windows also refused to put back what \"Previous debugger\" held, and it now holds the active command line. What it held is no longer in the key: it is the last paragraph of this message, to copy with Ctrl+C." },
+    { 25, "\"Debugger\" could not be written, so it was left as it is. \"Previous debugger\", which did not exist, now holds the same command line." },
+    { 26, "\"Auto\" holds %1 %2, neither \"0\" nor \"1\" as text or as a number. The check box is %3, but Windows may not do what it shows. Set leaves \"Auto\" as it is unless you change the check box." },
+    { 27, "\"Auto\" holds %2 bytes of %1, too many to be read here, so neither \"0\" nor \"1\" as text or as a number. The check box is %3, but Windows may not do what it shows. Set leaves \"Auto\" as it is unless you change the check box." },
+    { 28, "\"Debugger\" could not be written, so nothing was replaced: \"Debugger\" and \"Previous debugger\" hold what they held before." },
+    { 29, "What \"Previous debugger\" held could not be put back either; it now holds the active command line. What it held, of type %1, is the last paragraph of this message, to copy with Ctrl+C." },
     { 30, "What \"Previous debugger\" holds could not be read to be kept while it is replaced, so nothing was replaced: \"Debugger\" and \"Previous debugger\" were left as they are." },
     { 31, "The command line of \"%1\" cannot be set: its name holds characters that this system's ANSI code page lacks, so the value cannot be read by that name. \"Debugger\" and \"Previous debugger\" were left as they are." },
+    { 32, "\"Auto\" no longer holds what the list showed: another program changed it, or it cannot be read now. It was left as it is; the list now shows what the key holds." },
+    { 33, "The last paragraph is cut short: %1 more characters of it were left out." },
+    { 34, "Vantrel ran out of memory." },
+    { 35, "Another program kept changing it." },
+    { 36, "checked" },
+    { 37, "clear" },
     { 102, nullptr },
 };
 
@@ -495,7 +501,7 @@ TEST_P(ResourceTest, EveryResourceIsEnglishUs)
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{ "RT_DIALOG #102", "RT_GROUP_ICON #128", "RT_MANIFEST #1",
-                                                "RT_STRING #1", "RT_STRING #2", "RT_STRING #7",
+                                                "RT_STRING #1", "RT_STRING #2", "RT_STRING #3", "RT_STRING #7",
                                                 "RT_VERSION #1" }));
     EXPECT_EQ(otherLanguages.str(), "") << "resources not only in 0x0409";
 }

@@ -1,6 +1,7 @@
 #include "AeDebugDialog.h"
 
 #include "aedebug/AeDebugDlg.h"
+#include "registry/RegistryKey.h"
 #include "res/resource.h"
 
 #include <algorithm>
@@ -80,14 +81,15 @@ std::string UnreadableMarker()
     return static_cast<LPCSTR>(str);
 }
 
-std::string ProgramText(UINT nID, const std::string& insert, const std::string& insert2)
+std::string ProgramText(UINT nID, const std::string& insert, const std::string& insert2, const std::string& insert3)
 {
     // Read from the resources directly, not through the code under test.
     char szFormat[2048] = {};
     if (::LoadStringA(::GetModuleHandleA(NULL), nID, szFormat, sizeof szFormat) <= 0)
         ADD_FAILURE() << "no string " << nID;
     std::string text = szFormat;
-    for (const auto& [mark, with] : { std::pair<std::string, std::string>{ "%1", insert }, { "%2", insert2 } })
+    for (const auto& [mark, with] :
+         { std::pair<std::string, std::string>{ "%1", insert }, { "%2", insert2 }, { "%3", insert3 } })
     {
         for (size_t at = 0; (at = text.find(mark, at)) != std::string::npos; at += with.size())
             text.replace(at, 2, with);
@@ -108,11 +110,21 @@ std::string WindowsText(DWORD dwError)
     return text;
 }
 
-std::string Told(UINT nID, const std::string& insert, DWORD dwError, const std::string& insert2)
+std::string Reason(DWORD dwError)
 {
-    std::string text = ProgramText(nID, insert, insert2);
+    if (dwError == kOutOfMemory)
+        return ProgramText(IDS_OUT_OF_MEMORY);
+    if (dwError == kKeptChanging)
+        return ProgramText(IDS_KEPT_CHANGING);
+    return WindowsText(dwError);
+}
+
+std::string Told(UINT nID, const std::string& insert, DWORD dwError, const std::string& insert2,
+                 const std::string& insert3)
+{
+    std::string text = ProgramText(nID, insert, insert2, insert3);
     if (dwError != ERROR_SUCCESS)
-        text += "\n" + WindowsText(dwError);
+        text += "\n" + Reason(dwError);
     return text;
 }
 

@@ -31,17 +31,22 @@ std::string CommandLineOf(HWND hDlg, const std::string& name);
 
 // The text that rows show for a value that cannot be read whole as text.
 std::string UnreadableMarker();
-// String nID of the program's string table, its %1 replaced by insert and
-// its %2 by insert2.
-std::string ProgramText(UINT nID, const std::string& insert = "", const std::string& insert2 = "");
+// String nID of the program's string table, its %1 replaced by insert, its
+// %2 by insert2 and its %3 by insert3.
+std::string ProgramText(UINT nID, const std::string& insert = "", const std::string& insert2 = "",
+                        const std::string& insert3 = "");
 // Windows' own words for an error, without their line end.
 std::string WindowsText(DWORD dwError);
+// The reason a message gives for dwError: Windows' words, or the program's
+// for a reason of its own (kOutOfMemory, kKeptChanging).
+std::string Reason(DWORD dwError);
 // What a message box of the program says of one thing that it could not do:
-// string nID with insert for its %1 and, on the line under it, Windows' words
-// for dwError unless that is ERROR_SUCCESS. A box that tells several things
-// has a paragraph for each, a blank line between them.
+// string nID with insert for its %1 (insert2, insert3 for %2, %3) and, on the
+// line under it, the reason for dwError unless that is ERROR_SUCCESS. A box
+// that tells several things has a paragraph for each, a blank line between
+// them.
 std::string Told(UINT nID, const std::string& insert = "", DWORD dwError = ERROR_SUCCESS,
-                 const std::string& insert2 = "");
+                 const std::string& insert2 = "", const std::string& insert3 = "");
 using Messages = std::vector<std::string>;
 
 // The rows the listing must show for what the key holds: every named value
