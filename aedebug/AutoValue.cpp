@@ -153,6 +153,9 @@ CAutoValue::Outcome CAutoValue::Write(CRegistryKey& key, BOOL bChecked)
 {
     CReading now;
     now.Take(key);
+    // Without a copy of the name, neither a read nor a write can address it.
+    if (now.dwError == kOutOfMemory)
+        return kRefused;
     if (bChecked == m_bBoxKnown)
     {
         if (!m_bKnown)

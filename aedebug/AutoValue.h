@@ -35,8 +35,8 @@ public:
         // Left as it is: it no longer holds what the listing read, and the
         // user did not change the box. The list is to be read again.
         kChangedMeanwhile,
-        // Windows refused the write, or the name could not be copied: the
-        // reason is in the key.
+        // Windows refused the write, or the name could not be copied (then
+        // it was not read again either): the reason is in the key.
         kRefused
     };
 

@@ -150,6 +150,12 @@ BOOL CAeDebugDlg::SetSelectedCommandLine(CRegistryKey& key, LPCSTR pszPrevious, 
     }
     if (!HoldsTheKnownLine(key, m_currentDebugger))
     {
+        // Not read for want of memory: nothing is known to have changed.
+        if (key.GetError() == kOutOfMemory)
+        {
+            warning.Add(IDS_SET_ACTIVE_UNKNOWN, "", kOutOfMemory);
+            return FALSE;
+        }
         warning.Add(IDS_SET_DEBUGGER_CHANGED);
         return TRUE;
     }

@@ -667,6 +667,59 @@ TEST_F(ListingAndSetTest, AutoThatAnotherProgramChangedIsLeftAndListedAgain)
     }
 }
 
+// The dialog, which lists the key again when the test asks.
+class CListedAgainDlg : public CAeDebugDlg
+{
+public:
+    void ListAgain() { RefreshDebuggerList(); }
+};
+
+TEST_F(ListingAndSetTest, TheProgramsOwnLackOfMemoryIsNoRefusalOfWindows)
+{
+    // Each allocation of Set refused in turn: a name that cannot be copied
+    // is the program's memory running out, not Windows refusing the call,
+    // and the message says so in the program's words.
+    RegistryFaults faults;
+    ASSERT_TRUE(faults.Installed());
+    const DWORD dwUiThread = ::GetCurrentThreadId();
+    const std::string windowsWords[] = { WindowsText(ERROR_NOT_ENOUGH_MEMORY), WindowsText(ERROR_OUTOFMEMORY) };
+    const auto fill = [&] {
+        m_key.RemoveAll();
+        m_key.Set("Auto", Sz("1"));
+        m_key.Set("Debugger", Sz(kWinedbg));
+        m_key.Set("Previous debugger", Sz(kBeta));
+        m_key.Set("Alpha", Sz(kAlpha));
+    };
+    fill();
+    std::string all;
+    CListedAgainDlg dlg;
+    RunDialog(dlg, [&](HWND hDlg) {
+        for (int nCall = 1; nCall < 200; ++nCall)
+        {
+            SCOPED_TRACE("allocation " + std::to_string(nCall) + " of Set refused");
+            SelectByName(hDlg, "Alpha");
+            faults.Arm(RegistryFaults::kMalloc, nCall, ERROR_NOT_ENOUGH_MEMORY, dwUiThread);
+            const Messages told = PressSetTelling(hDlg);
+            faults.Disarm();
+            if (!faults.Injected())
+                return;
+            for (const std::string& text : told)
+            {
+                for (const std::string& words : windowsWords)
+                    EXPECT_EQ(text.find(words), std::string::npos) << text;
+                all += text + "\n";
+            }
+            fill();
+            EXPECT_EQ(CloseMessageBoxesDuring(dwUiThread, [&] { EXPECT_TRUE(OnWindowThread(hDlg, [&] { dlg.ListAgain(); })); }),
+                      Messages{});
+        }
+        ADD_FAILURE() << "Set made 200 allocations and more";
+    });
+    // A name that could not be copied is told as such.
+    EXPECT_NE(all.find(Told(IDS_SET_AUTO_REFUSED, "", kOutOfMemory)), std::string::npos) << all;
+    EXPECT_NE(all.find(Told(IDS_SET_DEBUGGER_REFUSED_RESTORED, "", kOutOfMemory)), std::string::npos) << all;
+}
+
 TEST(ValueTextTest, AReadWithNoKeyHeldIsNoText)
 {
     // The key answers 0 bytes with no key held, as for a value without data:
