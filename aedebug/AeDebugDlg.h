@@ -54,5 +54,7 @@ private:
     CListCtrl m_listDebuggers;
     BOOL m_bAllowSelection;
     HICON m_hIcon;
+    // "Auto" as the last listing read it, or the last "&Set" wrote it, and
+    // the box as either left it.
     CAutoValue m_auto;
 };

@@ -665,6 +665,20 @@ TEST_F(ListingAndSetTest, AutoThatAnotherProgramChangedIsLeftAndListedAgain)
             expectedAtStart = { AutoOdd("REG_SZ", "\"00\"", false) };
         EXPECT_EQ(toldAtStart, expectedAtStart);
     }
+
+    // After a Set that wrote the box, the box and "Auto" are as that Set
+    // left them: another program's change is seen by the next Set too.
+    m_key.RemoveAll();
+    m_key.Set("Auto", Sz("1"));
+    Run([&](HWND hDlg) {
+        SetChecked(hDlg, true);
+        PressSet(hDlg);
+        ASSERT_EQ(m_key.Get("Auto"), Sz("0"));
+        m_key.Set("Auto", Sz("1"));
+        EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_AUTO_CHANGED) });
+        EXPECT_EQ(m_key.Get("Auto"), Sz("1"));
+        EXPECT_FALSE(IsChecked(hDlg));
+    });
 }
 
 // The dialog, which lists the key again when the test asks.
@@ -718,6 +732,8 @@ TEST_F(ListingAndSetTest, TheProgramsOwnLackOfMemoryIsNoRefusalOfWindows)
     // A name that could not be copied is told as such.
     EXPECT_NE(all.find(Told(IDS_SET_AUTO_REFUSED, "", kOutOfMemory)), std::string::npos) << all;
     EXPECT_NE(all.find(Told(IDS_SET_DEBUGGER_REFUSED_RESTORED, "", kOutOfMemory)), std::string::npos) << all;
+    // And a "Debugger" that could not be read for it has not changed.
+    EXPECT_NE(all.find(Told(IDS_SET_ACTIVE_UNKNOWN, "", kOutOfMemory)), std::string::npos) << all;
 }
 
 TEST(ValueTextTest, AReadWithNoKeyHeldIsNoText)
