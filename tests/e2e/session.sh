@@ -9,10 +9,10 @@
 # that registers the recorder, writing to $record; work is the folder written
 # in. The file reads top to bottom: the checks; starting Windows programs (one
 # helper, which also starts again what Wine failed to start) and the probe
-# that serves every read and write; reading the key and the dialog; a session
-# with the program (start, keys, select_row, finish); a crash; the program's
-# message boxes and the key's permissions; saving and putting back the key;
-# the start and the end of a run.
+# that serves every read and write; writing and reading the key, reading the
+# dialog; a session with the program (start, keys, select_row, press_set,
+# finish); a crash; the program's message boxes and the key's permissions;
+# saving and putting back the key; the start and the end of a run.
 
 KEY='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\AeDebug'
 WINEDBG_LINE='winedbg --auto %ld %ld'
@@ -826,7 +826,9 @@ ERROR_ACCESS_DENIED=5
 # failed.
 set_dacl() {
   winerun "$probe" dacl "$1" >/dev/null || setup_failed "probe dacl $1" || return
-  [ "$(winerun "$probe" dacl)" == "$1" ] || { check "setup: the key's DACL reads back" "$1" "$(winerun "$probe" dacl)"; return 1; }
+  local got
+  got=$(winerun "$probe" dacl)
+  [ "$got" == "$1" ] || { check "setup: the key's DACL reads back" "$1" "$got"; return 1; }
 }
 # save_dacl: keeps the key's DACL as found, for restore_dacl.
 save_dacl() { winerun "$probe" dacl >"$work/dacl-saved.txt"; }
