@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <optional>
 
 namespace
@@ -59,7 +62,8 @@ TEST_F(CodePageTest, CommandLinesAreWholeInTheCodePageOrMarkedAndNeverWritten)
         // Half of a surrogate pair: no code page has a character for it.
         { "f a lone surrogate", L"C:\\dbg\\\xD800.exe", false, false, false },
     };
-    m_key.Set("Debugger", Sz("winedbg --auto %ld %ld"));
+    std::wstring active = L"winedbg --auto %ld %ld";
+    m_key.SetWide(L"Debugger", active);
     for (const auto& c : cases)
         m_key.SetWide(std::wstring(c.name, c.name + std::strlen(c.name)), c.line);
     const std::string marker = UnreadableMarker();
@@ -73,13 +77,110 @@ TEST_F(CodePageTest, CommandLinesAreWholeInTheCodePageOrMarkedAndNeverWritten)
             if (bWhole)
             {
                 PressSet(hDlg);
-                EXPECT_EQ(m_key.GetWide(L"Debugger"), c.line) << "written as another command line";
+                EXPECT_EQ(m_key.GetStored(L"Debugger"), WideSz(c.line)) << "written as another command line";
+                // Each Set saves the line of the one before, double-byte ones
+                // in 932 and UTF-8.
+                EXPECT_EQ(m_key.GetStored(L"Previous debugger"), WideSz(active)) << "the replaced line not kept whole";
+                active = c.line;
             }
             else
             {
-                const std::optional<std::wstring> debugger = m_key.GetWide(L"Debugger");
+                const std::optional<RegValue> debugger = m_key.GetStored(L"Debugger");
+                const std::optional<RegValue> previous = m_key.GetStored(L"Previous debugger");
                 EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_ROW_UNREADABLE, c.name) });
-                EXPECT_EQ(m_key.GetWide(L"Debugger"), debugger);
+                EXPECT_EQ(m_key.GetStored(L"Debugger"), debugger);
+                EXPECT_EQ(m_key.GetStored(L"Previous debugger"), previous);
+            }
+        }
+    });
+}
+
+// How a code page holds a value's name.
+enum Held
+{
+    kHeld,      // every character: an ordinary name
+    kLacked,    // not every character: shown with a stand-in
+    kLookAlike, // not every character, and shown as another value's name
+};
+
+TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLookLike)
+{
+    // Windows' best fit makes "Ālpha" (U+0100) "Alpha" in 1252, "Älpha"
+    // (U+00C4) "Alpha" in 932, and UTF-8 shows a lone surrogate as U+FFFD:
+    // a name read by such a shown form would be the value it looks like. A
+    // row of a name that the code page lacks shows as the code page shows
+    // it, with the marker, and Set writes "Auto" only; Set on any other row
+    // writes that row's own line.
+    const UINT acp = ::GetACP();
+    const struct
+    {
+        const char* label;
+        std::wstring name;
+        std::wstring line;
+        const wchar_t* looksLike;
+        Held in1252, in932, inUtf8;
+    } cases[] = {
+        { "A macron", L"\u0100lpha", L"macron.exe -p %ld -e %ld", L"Alpha", kLookAlike, kLacked, kHeld },
+        { "A diaeresis", L"\u00c4lpha", L"diaeresis.exe -p %ld -e %ld", L"Alpha", kHeld, kLookAlike, kHeld },
+        { "Cyrillic", std::wstring(L"Cyr ") + kCyrillic, L"C:\\\u041e\u0442\u043b\u0430\u0434\u0447\u0438\u043a\\dbg.exe",
+          nullptr, kLacked, kHeld, kHeld },
+        { "Hangul", L"Hangul \ud55c", L"hangul.exe -p %ld -e %ld", nullptr, kLacked, kLacked, kHeld },
+        { "a lone surrogate", L"Sur \xd800", L"surrogate.exe -p %ld", L"Sur \xfffd", kLacked, kLacked, kLookAlike },
+        { "U+FFFD", L"Sur \xfffd", L"replacement.exe -p %ld -e %ld", nullptr, kLacked, kLacked, kHeld },
+        { "Alpha", L"Alpha", L"alpha.exe -p %ld -e %ld", nullptr, kHeld, kHeld, kHeld },
+    };
+    const auto heldHere = [&](const auto& c) { return acp == 932 ? c.in932 : acp == CP_UTF8 ? c.inUtf8 : c.in1252; };
+    std::wstring active = L"winedbg --auto %ld %ld";
+    m_key.SetWide(L"Auto", L"1");
+    m_key.SetWide(L"Debugger", active);
+    for (const auto& c : cases)
+    {
+        m_key.SetWide(c.name, c.line);
+        // Else the case could not catch a name read by its look-alike.
+        if (heldHere(c) == kLookAlike)
+        {
+            ASSERT_EQ(Ansi(c.name), Ansi(c.looksLike)) << c.label << " looks like no other name here";
+        }
+    }
+
+    // The row of a name: its place in the registry's order, "Auto" left
+    // out; "Previous debugger" comes with the first Set.
+    const auto rowOf = [&](const std::wstring& name) {
+        std::vector<std::wstring> names = m_key.WideNames();
+        names.erase(std::remove(names.begin(), names.end(), L"Auto"), names.end());
+        const auto it = std::find(names.begin(), names.end(), name);
+        return it != names.end() ? static_cast<int>(it - names.begin()) : -1;
+    };
+    const std::string marker = UnreadableMarker();
+    std::vector<ListRow> rows(m_key.WideNames().size() - 1);
+    rows[static_cast<size_t>(rowOf(L"Debugger"))] = { "Debugger", Ansi(active) };
+    for (const auto& c : cases)
+        rows[static_cast<size_t>(rowOf(c.name))] = { Ansi(c.name), heldHere(c) == kHeld ? Ansi(c.line) : marker };
+    Run([&](HWND hDlg) {
+        EXPECT_EQ(ListRows(List(hDlg)), rows);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.label);
+            const int nRow = rowOf(c.name);
+            ASSERT_GE(nRow, 0);
+            SelectRow(List(hDlg), nRow);
+            std::map<std::wstring, RegValue> expected = m_key.StoredValueMap();
+            if (heldHere(c) == kHeld)
+            {
+                PressSet(hDlg);
+                expected[L"Debugger"] = WideSz(c.line);
+                expected[L"Previous debugger"] = WideSz(active);
+                active = c.line;
+                EXPECT_EQ(m_key.StoredValueMap(), expected)
+                    << "Set writes the row's own line and keeps the one it replaced, nothing else";
+            }
+            else
+            {
+                // The box changed, so that Set has "Auto" to write.
+                SetChecked(hDlg, !IsChecked(hDlg));
+                expected[L"Auto"] = WideSz(IsChecked(hDlg) ? L"0" : L"1");
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_UNREADABLE, Ansi(c.name)) });
+                EXPECT_EQ(m_key.StoredValueMap(), expected) << "more than \"Auto\" written";
             }
         }
     });

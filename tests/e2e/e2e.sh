@@ -35,13 +35,14 @@ record="$work/record.txt"
 RECORDER_LINE="$(winpath "$recorder") $(winpath "$record") -p %ld -e %ld"
 
 # Alt+S makes the selected row the active debugger and keeps the one it
-# replaces; Esc quits. False only when the program did not start: the two
-# scenarios after it go on from what Alt+S wrote.
+# replaces; Esc quits. False only when the key could not be filled or the
+# program did not start: the two scenarios after it go on from what Alt+S
+# wrote.
 scenario_set_makes_selected_row_active() {
   echo "== Set makes the selected row the active debugger (keys: Tab, Home/Down, Alt+S); Esc quits"
   local rows_before before
-  fill_key Auto 1 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" Recorder "$RECORDER_LINE"
-  set_value UserDebuggerHotKey REG_DWORD 0
+  fill_key Auto 1 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" Recorder "$RECORDER_LINE" || return
+  set_value UserDebuggerHotKey REG_DWORD 0 || return
   rows_before=$(expected_rows)
   start start "$vantrel" || return 1
 
@@ -58,7 +59,7 @@ scenario_set_makes_selected_row_active() {
   check "Tab order from Set: Quit, check box, list" "2 $CHECK_BOX $LIST" "$(tab_path $LIST)"
   select_row Recorder "$RECORDER_LINE"
 
-  keys alt+s
+  press_set "Alt+S" alt+s
   check_value "Alt+S" Debugger "$(sz "$RECORDER_LINE")"
   check_value "Alt+S" "Previous debugger" "$(sz "$WINEDBG_LINE")"
   check_value "Alt+S" Auto "$(sz 1)"
@@ -80,13 +81,11 @@ scenario_set_makes_selected_row_active() {
 
   before=$(listing)
   # The box changed first, so that this Set has something to write: "Auto",
-  # and nothing else. Alt+S puts the focus on Set, from the check box: Tab
-  # then takes it to Quit, not to the list.
-  keys Tab Tab space
+  # and nothing else. Alt+S puts the focus on Set, from the check box: the
+  # Tab after it then takes it to Quit, not to the list.
+  keys Tab space
   dialog_until '[ "$(field checked)" == 1 ]'
-  keys alt+s Tab
-  dialog_until '[ "$(field focus)" == 2 ]'
-  check "after Alt+S the focus is on Set: Tab moves it to Quit" 2 "$(field focus)"
+  press_set "Alt+S again with no row selected" alt+s
   check_value "Alt+S again with no row selected, the box checked" Auto "$(sz 0)"
   check "Alt+S again with no row selected: Debugger and Previous debugger stay" "$(with_auto_0 "$before")" \
     "$(listing)"
@@ -105,7 +104,7 @@ scenario_set_makes_selected_row_active() {
 scenario_crash_starts_active_debugger() {
   echo "== A crash starts the active debugger"
   # At once: "Auto" "0" would have Windows ask first.
-  reg_sz Auto 1
+  reg_sz Auto 1 || return
   check_crash_starts_recorder crasher
 }
 
@@ -117,7 +116,7 @@ scenario_enter_restores_previous() {
   start Enter "$vantrel" || return
   check "Tab order from Set: Quit, check box, list" "2 $CHECK_BOX $LIST" "$(tab_path $LIST)"
   select_row "Previous debugger" "$WINEDBG_LINE"
-  keys Return
+  press_set "Enter" Return
   check_value "Enter" Debugger "$(sz "$WINEDBG_LINE")"
   check_value "Enter" "Previous debugger" "$(sz "$RECORDER_LINE")"
   check_value "Enter" Auto "$(sz 1)"
@@ -129,7 +128,7 @@ scenario_enter_restores_previous() {
 scenario_check_box_writes_auto() {
   echo "== The check box writes Auto (space, Alt+S), Alt+F4 closes"
   local before
-  fill_key Auto 1 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
+  fill_key Auto 1 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" || return
   start "check box" "$vantrel" || return
   before=$(listing)
   dialog
@@ -138,18 +137,19 @@ scenario_check_box_writes_auto() {
   keys space
   dialog_until '[ "$(field checked)" == 1 ]'
   check "space checks the box" 1 "$(field checked)"
-  keys alt+s
+  press_set "box checked, Alt+S" alt+s
   check_value "box checked, Alt+S" Auto "$(sz 0)"
   check "box checked, Alt+S, no row selected: only Auto changes" "$(with_auto_0 "$before")" "$(listing)"
   screen_check "box checked, Alt+S"
-  keys Tab Tab space
+  keys Tab space
   dialog_until '[ "$(field checked)" == 0 ]'
   check "space again clears the box" 0 "$(field checked)"
-  keys alt+s
+  press_set "box clear, Alt+S" alt+s
   check_value "box clear, Alt+S" Auto "$(sz 1)"
+  check "box clear, Alt+S, no row selected: only Auto changes" "$before" "$(listing)"
   # Alt+F4 with the box changed and a row selected whose Set would change
   # the debugger: an Alt+F4 that also ran Set would write.
-  keys Tab Tab space
+  keys Tab space
   dialog_until '[ "$(field checked)" == 1 ]'
   select_row Alpha
   finish close alt+F4 close
@@ -160,7 +160,7 @@ scenario_check_box_writes_auto() {
 scenario_arguments_change_nothing() {
   echo "== Arguments change nothing; Alt+Q quits"
   local rows_before
-  fill_key Auto 0 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
+  fill_key Auto 0 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" || return
   rows_before=$(expected_rows)
   start "/foo bar" "$vantrel" /foo bar || return
   dialog
@@ -179,7 +179,7 @@ scenario_arguments_change_nothing() {
 scenario_f1_help() {
   echo "== F1 alone shows help from every control; with Shift, Ctrl or Alt it does not"
   local control help help_line icon
-  fill_key Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
+  fill_key Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" || return
   help_line=$(told IDS_HELP_MAIN | head -n 1)
   start help "$vantrel" || return
   dialog
@@ -206,23 +206,13 @@ scenario_f1_help() {
   finish help Escape
 }
 
-# The control that Tab moves the focus to from control $1.
-next_control() {
-  case $1 in
-    1) echo 2 ;;
-    2) echo $CHECK_BOX ;;
-    $CHECK_BOX) echo $LIST ;;
-    *) echo 1 ;;
-  esac
-}
-
 # With no Debugger value, Set writes one and leaves "Previous debugger" as it was.
 scenario_no_active_debugger() {
   echo "== With no active debugger, Set keeps the previous one"
-  fill_key Auto 1 "Previous debugger" "$WINEDBG_LINE" Other "$ALPHA_LINE"
+  fill_key Auto 1 "Previous debugger" "$WINEDBG_LINE" Other "$ALPHA_LINE" || return
   start "no Debugger" "$vantrel" || return
   select_row Other
-  keys alt+s
+  press_set "no Debugger, Alt+S" alt+s
   check_value "no Debugger, Alt+S" Debugger "$(sz "$ALPHA_LINE")"
   check_value "no Debugger, Alt+S" "Previous debugger" "$(sz "$WINEDBG_LINE")"
   finish "no Debugger" Escape
@@ -239,8 +229,8 @@ scenario_listing_stops_before_debugger() {
   # order, so this one stands between "Alpha" and "Debugger".
   long_name="C$(printf 'c%.0s' $(seq 259))"
   fill_key Auto 1 Alpha "$ALPHA_LINE" "$long_name" "$ALPHA_LINE" \
-    Debugger "$WINEDBG_LINE" "Previous debugger" "$RECORDER_LINE"
-  set_value Auto REG_BINARY 31
+    Debugger "$WINEDBG_LINE" "Previous debugger" "$RECORDER_LINE" || return
+  set_value Auto REG_BINARY 31 || return
   start_behind_box "long name" "$vantrel" || return
   check_box "long name, at start" \
     "$(told IDS_LIST_NAME_TOO_LONG)"$'\n\n'"$(told IDS_LIST_AUTO_ODD REG_BINARY "" 31 "$(told IDS_BOX_CLEAR)")" "not shown"
@@ -251,6 +241,9 @@ scenario_listing_stops_before_debugger() {
   before=$(listing)
   select_row Alpha
   keys Tab Tab Tab space alt+s
+  # The list is read again, and stops again: the box that says so shows
+  # once Set has written all that it writes.
+  check_box "long name, Alt+S" "$(told IDS_LIST_NAME_TOO_LONG)"
   # The box changed: "Auto" becomes the plain text it asks for.
   check_value "long name, box checked, Alt+S" Auto "$(sz 0)"
   check_value "long name, box checked, Alt+S" Debugger "$(sz "$ALPHA_LINE")"
@@ -258,8 +251,6 @@ scenario_listing_stops_before_debugger() {
   check "long name, Alt+S: Auto, Debugger and Previous debugger change, nothing else" \
     "$(sed -e 's/^Auto\tREG_BINARY\t.*$/Auto\tREG_SZ\t0/' -e "s/^Debugger\\tREG_SZ\\t.*/Debugger\tREG_SZ\t$ALPHA_LINE/" \
       -e "s/^Previous debugger\\tREG_SZ\\t.*/Previous debugger\tREG_SZ\t$WINEDBG_LINE/" <<<"$before")" "$(listing)"
-  # The list is read again, and stops again.
-  check_box "long name, Alt+S" "$(told IDS_LIST_NAME_TOO_LONG)"
   finish "long name" Escape
 }
 
@@ -269,13 +260,13 @@ scenario_listing_stops_before_debugger() {
 # debugger starts at once.
 scenario_check_box_decides_what_a_crash_does() {
   echo "== The check box, set, decides what a crash does: ask first, or start the debugger at once"
-  fill_key Auto 1 Debugger "$WINEDBG_LINE" Recorder "$RECORDER_LINE"
+  fill_key Auto 1 Debugger "$WINEDBG_LINE" Recorder "$RECORDER_LINE" || return
   if start "ask first" "$vantrel"; then
     select_row Recorder "$RECORDER_LINE"
     tab_path $CHECK_BOX >/dev/null
     keys space
     dialog_until '[ "$(field checked)" == 1 ]'
-    keys alt+s
+    press_set "box checked, Alt+S" alt+s
     check_value "box checked, Alt+S" Auto "$(sz 0)"
     check_value "box checked, Alt+S" Debugger "$(sz "$RECORDER_LINE")"
     finish "ask first" Escape
@@ -287,7 +278,7 @@ scenario_check_box_decides_what_a_crash_does() {
     tab_path $CHECK_BOX >/dev/null
     keys space
     dialog_until '[ "$(field checked)" == 0 ]'
-    keys alt+s
+    press_set "box clear, Alt+S" alt+s
     check_value "box clear, Alt+S" Auto "$(sz 1)"
     finish "at once" Escape
     check_crash_starts_recorder "box clear, a crash"
@@ -353,15 +344,15 @@ scenario_without_template_ends_at_once() {
 # Leaves the key empty.
 scenario_screen_shows_key() {
   echo "== The screen shows the key: rows that cannot be shown, no rows, 10,000 rows"
-  local reg="$work/aedebug-10000.reg"
-  fill_key Auto 0 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" Long "long.exe $(printf 'x%.0s' $(seq 300))"
-  set_value Binary REG_BINARY 0102
+  local reg="$work/aedebug-10000.reg" imported
+  fill_key Auto 0 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" Long "long.exe $(printf 'x%.0s' $(seq 300))" || return
+  set_value Binary REG_BINARY 0102 || return
   if start "several rows" "$vantrel"; then
     screen_check "several rows"
     finish "several rows" Escape
   fi
 
-  winerun "$probe" clear >/dev/null
+  fill_key || return
   if start "no rows" "$vantrel"; then
     screen_check "no rows"
     finish "no rows" Escape
@@ -372,12 +363,18 @@ scenario_screen_shows_key() {
     print "REGEDIT4"; print ""; print "[" key "]"
     for (i = 1; i <= 10000; i++) printf "\"tool %05d\"=\"tool%05d.exe -p %%ld -e %%ld\"\n", i, i
   }' >"$reg"
-  reg_quiet import "$(winpath "$reg")"
+  reg_quiet import "$(winpath "$reg")" || return
+  # Counted before the dialog is judged against the key as it is, which a
+  # key that the import never filled would pass with no rows.
+  imported=$(listing | awk -F'\t' '$2 == "REG_SZ" && length($1) == 10 && substr($1, 1, 5) == "tool " &&
+    $3 == "tool" substr($1, 6) ".exe -p %ld -e %ld" { n++ } END { print n + 0 " of " NR }')
+  check "10,000 rows: the key holds the 10,000 values imported, and no other" "10000 of 10000" "$imported"
+  [ "$imported" == "10000 of 10000" ] || return
   if start "10,000 rows" "$vantrel"; then
     screen_check "10,000 rows"
     finish "10,000 rows" Escape
   fi
-  winerun "$probe" clear >/dev/null
+  fill_key
 }
 
 # A debugger registered as REG_EXPAND_SZ through a variable, as installers
@@ -396,19 +393,21 @@ scenario_expandable_debugger_restored() {
   fi
   expand_line="%SystemRoot%\\vantrel-e2e-recorder.exe $(winpath "$record") -p %ld -e %ld"
   started_line=${expand_line/\%SystemRoot\%/$system_root}
-  fill_key Auto 1 Alpha "$ALPHA_LINE"
-  set_value Debugger REG_EXPAND_SZ "$expand_line"
+  if ! fill_key Auto 1 Alpha "$ALPHA_LINE" || ! set_value Debugger REG_EXPAND_SZ "$expand_line"; then
+    rm -f "$copy"
+    return 1
+  fi
   check_value "registered" Debugger "$(expand_sz "$expand_line")"
   check_crash_starts_recorder "REG_EXPAND_SZ Debugger, a crash" "$started_line"
 
   if start "REG_EXPAND_SZ" "$vantrel"; then
     select_row Alpha "$ALPHA_LINE"
-    keys alt+s
+    press_set "Alpha set" alt+s
     check_value "Alpha set" Debugger "$(sz "$ALPHA_LINE")"
     check_value "Alpha set" "Previous debugger" "$(expand_sz "$expand_line")"
     check_no_box "Alpha set"
     select_row "Previous debugger" "$expand_line"
-    keys Return
+    press_set "Previous debugger set back" Return
     check_value "Previous debugger set back" Debugger "$(expand_sz "$expand_line")"
     check_value "Previous debugger set back" "Previous debugger" "$(sz "$ALPHA_LINE")"
     check_value "Previous debugger set back" Auto "$(sz 1)"
@@ -424,15 +423,15 @@ scenario_expandable_debugger_restored() {
 scenario_rows_differing_in_case() {
   echo "== Rows that differ only in letter case can each be made active (Alt+S, Enter)"
   local lower='dbg.exe -p %ld -e %ld -g' upper='dbg.exe -p %ld -e %ld -G'
-  fill_key Auto 1 Debugger "$lower" Lower "$lower" Upper "$upper"
+  fill_key Auto 1 Debugger "$lower" Lower "$lower" Upper "$upper" || return
   start "letter case" "$vantrel" || return
   select_row Upper "$upper"
-  keys alt+s
+  press_set "-G set over -g" alt+s
   check_value "-G set over -g" Debugger "$(sz "$upper")"
   check_value "-G set over -g" "Previous debugger" "$(sz "$lower")"
   check_no_box "-G set over -g"
   select_row Lower "$lower"
-  keys Return
+  press_set "-g set over -G" Return
   check_value "-g set over -G" Debugger "$(sz "$lower")"
   check_value "-g set over -G" "Previous debugger" "$(sz "$upper")"
   check_no_box "-g set over -G"
@@ -460,8 +459,8 @@ refused_set() {
 scenario_set_tells_what_it_could_not_do() {
   echo "== Set tells in a message box what it could not do, and writes only what it may"
   local changed_line='changed.exe -p %ld -e %ld' changed_again='changed-again.exe -p %ld -e %ld'
-  fill_key Auto 1 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
-  set_dacl "$READ_ONLY_DACL"
+  fill_key Auto 1 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" || return
+  set_dacl "$READ_ONLY_DACL" || { restore_dacl; return 1; }
   if start "read-only key" "$vantrel"; then
     dialog
     check "read-only key: the list shows the key's values" "$(expected_rows)" "$(rows)"
@@ -470,9 +469,9 @@ scenario_set_tells_what_it_could_not_do() {
   fi
   restore_dacl
 
-  fill_key Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
-  set_value Auto REG_DWORD 1
-  set_value Binary REG_BINARY 0102
+  fill_key Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" || return
+  set_value Auto REG_DWORD 1 || return
+  set_value Binary REG_BINARY 0102 || return
   if start "marker row" "$vantrel"; then
     dialog
     check "marker row: Auto REG_DWORD 1 leaves the box clear" 0 "$(field checked)"
@@ -480,31 +479,31 @@ scenario_set_tells_what_it_could_not_do() {
     finish "marker row" Escape
   fi
 
-  fill_key Auto 1 Alpha "$ALPHA_LINE"
-  set_value Debugger REG_BINARY 0102
+  fill_key Auto 1 Alpha "$ALPHA_LINE" || return
+  set_value Debugger REG_BINARY 0102 || return
   if start "unreadable Debugger" "$vantrel"; then
     refused_set "unreadable Debugger" Alpha "$(told IDS_SET_ACTIVE_UNKNOWN)" "$(sz 0)"
     finish "unreadable Debugger" Escape
   fi
 
-  fill_key Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
-  set_value Auto REG_DWORD 0
+  fill_key Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" || return
+  set_value Auto REG_DWORD 0 || return
   if start "Debugger changed" "$vantrel"; then
     dialog
     check "Debugger changed: Auto REG_DWORD 0 checks the box" 1 "$(field checked)"
-    reg_sz Debugger "$changed_line"
+    reg_sz Debugger "$changed_line" || { end_now "$PID"; return 1; }
     refused_set "Debugger changed" Alpha "$(told IDS_SET_DEBUGGER_CHANGED)" "$(dword 1)"
     dialog
     check "Debugger changed: the list shows the key as it is now" "$(expected_rows)" "$(rows)"
     screen_check "Debugger changed, the box closed"
     select_row Alpha
-    keys alt+s
+    press_set "Debugger changed, Alt+S again" alt+s
     check_value "Debugger changed, Alt+S again" Debugger "$(sz "$ALPHA_LINE")"
     check_value "Debugger changed, Alt+S again" "Previous debugger" "$(sz "$changed_line")"
     check_no_box "Debugger changed, Alt+S again"
     # The row that the list shows as active is so no more: its Set reads the
     # key first, and does not pass for one with nothing to do.
-    reg_sz Debugger "$changed_again"
+    reg_sz Debugger "$changed_again" || { end_now "$PID"; return 1; }
     select_row Debugger "$ALPHA_LINE"
     keys alt+s
     check_box "Debugger changed, its own row selected, Alt+S" "$(told IDS_SET_DEBUGGER_CHANGED)"
@@ -552,9 +551,9 @@ scenario_auto_changed_by_another_program() {
 scenario_unreadable_key_told_at_start() {
   echo "== A key nobody may read: a message box before the dialog shows, and one at Set"
   local before
-  fill_key Auto 1 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
+  fill_key Auto 1 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" || return
   before=$(listing)
-  set_dacl "$NO_ACCESS_DACL"
+  set_dacl "$NO_ACCESS_DACL" || { restore_dacl; return 1; }
   if start_behind_box "no access" "$vantrel"; then
     check_box "no access, at start" "$(told IDS_LIST_NOT_READ "$KEY_PATH" $ERROR_ACCESS_DENIED)" "not shown"
     focus_dialog

@@ -9,10 +9,10 @@
 # that registers the recorder, writing to $record; work is the folder written
 # in. The file reads top to bottom: the checks; starting Windows programs (one
 # helper, which also starts again what Wine failed to start) and the probe
-# that serves every read and write; reading the key and the dialog; a session
-# with the program (start, keys, select_row, finish); a crash; the program's
-# message boxes and the key's permissions; saving and putting back the key;
-# the start and the end of a run.
+# that serves every read and write; writing and reading the key, reading the
+# dialog; a session with the program (start, keys, select_row, press_set,
+# finish); a crash; the program's message boxes and the key's permissions;
+# saving and putting back the key; the start and the end of a run.
 
 KEY='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\AeDebug'
 WINEDBG_LINE='winedbg --auto %ld %ld'
@@ -303,16 +303,46 @@ probe_call() {
   return "$status"
 }
 
+# setup_failed WHAT: a write that a scenario's checks rely on did not
+# happen (what ran has told why). It fails the run, and answers false for the
+# scenario to stop: its checks of the key as it is would pass on a key that
+# was never written.
+setup_failed() {
+  fail "setup: $1"
+  return 1
+}
+
 # set_value NAME TYPE DATA: the key's value NAME holds DATA, as reg add
-# writes them (REG_SZ, REG_EXPAND_SZ, REG_DWORD, REG_BINARY in hex).
-set_value() { winerun "$probe" set "$@" >/dev/null; }
+# writes them (REG_SZ, REG_EXPAND_SZ, REG_DWORD, REG_BINARY in hex), and
+# reads so; else false, the run failed.
+set_value() {
+  local want got
+  winerun "$probe" set "$@" >/dev/null || setup_failed "probe set $*" || return
+  want=$(as_listed "$@")
+  got=$(listing | name=$1 awk -F'\t' '$1 == ENVIRON["name"]')
+  [ "$got" == "$want" ] || { check "setup: probe set $* reads back" "$want" "$got"; return 1; }
+}
+# What listing() shows of a value that set_value NAME TYPE DATA wrote.
+as_listed() {
+  case $2 in
+    REG_DWORD) printf '%s\t%s\t0x%x\n' "$1" "$2" "$3" ;;
+    REG_BINARY) printf '%s\t%s\t%s\n' "$1" "$2" "${3^^}" ;;
+    *) printf '%s\t%s\t%s\n' "$1" "$2" "$3" ;;
+  esac
+}
 reg_sz() { set_value "$1" REG_SZ "$2"; }
-reg_quiet() { winerun reg "$@" >/dev/null; }
-# fill_key NAME VALUE...: the key then holds these REG_SZ values and no other.
+# reg_quiet ARGS...: reg, its output dropped; false, the run failed, when it
+# fails.
+reg_quiet() { winerun reg "$@" >/dev/null || { fail "reg $*"; return 1; }; }
+# fill_key NAME VALUE...: the key then holds these REG_SZ values and no
+# other; else false, the run failed.
 fill_key() {
-  winerun "$probe" clear >/dev/null
+  local left
+  winerun "$probe" clear >/dev/null || setup_failed "probe clear" || return
+  left=$(listing) || setup_failed "probe values" || return
+  [ -z "$left" ] || { check "setup: probe clear leaves no value" "" "$left"; return 1; }
   while [ $# -ge 2 ]; do
-    reg_sz "$1" "$2"
+    reg_sz "$1" "$2" || return
     shift 2
   done
 }
@@ -508,6 +538,36 @@ select_row() {
   keys Home "${down[@]}"
   dialog_until 'got=$(selected_rows | cut -f"$fields"); [ "$got" == "$want" ]'
   check "Home and $index x Down select the $name row" "$want" "$got"
+}
+
+# press_set LABEL KEY: presses KEY, which runs Set (alt+s; Return with the
+# focus in the list), then Tab, and waits for the Tab to move the focus on
+# from where Set leaves it (Alt+S puts it on Set, Return leaves it): keys are
+# handled in order, so Set has then ended, and a read of the key sees all
+# that it wrote, not only "Auto", its first write. A Set that shows a message
+# box is waited for with check_box: the box would take the Tab.
+press_set() {
+  local label=$1 key=$2 from to
+  if [ "$key" == alt+s ]; then
+    from=1
+  else
+    dialog
+    from=$(field focus)
+  fi
+  to=$(next_control "$from")
+  keys "$key" Tab
+  dialog_until '[ "$(field focus)" == "$to" ]'
+  check "$label: Set has ended: the Tab after it moves the focus from $from to $to" "$to" "$(field focus)"
+}
+
+# The control that Tab moves the focus to from control $1.
+next_control() {
+  case $1 in
+    1) echo 2 ;;
+    2) echo $CHECK_BOX ;;
+    $CHECK_BOX) echo $LIST ;;
+    *) echo 1 ;;
+  esac
 }
 
 # finish LABEL KEY [WHAT]: presses KEY and checks that the program ends
@@ -764,12 +824,19 @@ focus_dialog() {
 READ_ONLY_DACL='D:(A;;KR;;;WD)'
 NO_ACCESS_DACL='D:(A;;WD;;;WD)'
 ERROR_ACCESS_DENIED=5
-set_dacl() { winerun "$probe" dacl "$1" >/dev/null; }
+# set_dacl SDDL: the key has that DACL, and reads so; else false, the run
+# failed.
+set_dacl() {
+  winerun "$probe" dacl "$1" >/dev/null || setup_failed "probe dacl $1" || return
+  local got
+  got=$(winerun "$probe" dacl)
+  [ "$got" == "$1" ] || { check "setup: the key's DACL reads back" "$1" "$got"; return 1; }
+}
 # save_dacl: keeps the key's DACL as found, for restore_dacl.
 save_dacl() { winerun "$probe" dacl >"$work/dacl-saved.txt"; }
 restore_dacl() {
   [ -s "$work/dacl-saved.txt" ] || return 0
-  set_dacl "$(cat "$work/dacl-saved.txt")"
+  winerun "$probe" dacl "$(cat "$work/dacl-saved.txt")" >/dev/null
   check "the AeDebug key's DACL is as it was found" "$(cat "$work/dacl-saved.txt")" "$(winerun "$probe" dacl)"
 }
 
@@ -784,7 +851,7 @@ save_key() {
 }
 restore_key() {
   [ -f "$work/$1-saved.reg" ] || return 0
-  winerun "$probe" clear >/dev/null
+  fill_key
   reg_quiet import "$(winpath "$work/$1-saved.reg")"
   check "the AeDebug key is as it was found" "$(cat "$work/$1-saved.txt")" "$(listing)"
 }

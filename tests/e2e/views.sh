@@ -37,12 +37,13 @@ use_view() {
   [ -z "${MARKER:-}" ] || probe_serve
 }
 
-# Both views hold a debugger that the other lacks, and a recorder of their own width.
+# Both views hold a debugger that the other lacks, and a recorder of their
+# own width; false, the run failed, when a view could not be filled.
 fill_views() {
   local bits
   for bits in 32 64; do
     use_view $bits
-    fill_key Auto 1 Debugger "$WINEDBG_LINE" "Only $bits-bit" "$ALPHA_LINE" Recorder "$RECORDER_LINE"
+    fill_key Auto 1 Debugger "$WINEDBG_LINE" "Only $bits-bit" "$ALPHA_LINE" Recorder "$RECORDER_LINE" || return
   done
 }
 
@@ -58,7 +59,7 @@ scenario_view() {
   dialog
   check "$bits-bit: rows are the $bits-bit view's values" "$(expected_rows)" "$(rows)"
   select_row Recorder "$RECORDER_LINE"
-  keys alt+s
+  press_set "$bits-bit, Alt+S" alt+s
   check_value "$bits-bit, Alt+S" Debugger "$(sz "$RECORDER_LINE")"
   check_value "$bits-bit, Alt+S" "Previous debugger" "$(sz "$WINEDBG_LINE")"
   finish "$bits-bit" Escape
@@ -77,7 +78,8 @@ done
 trap 'status=$?; end_programs; for bits in 32 64; do use_view $bits; restore_key "view$bits"; done; summary views "$status"' EXIT
 trap 'exit 1' INT TERM
 
-fill_views
-scenario_view 32 64
-scenario_view 64 32
+if fill_views; then
+  scenario_view 32 64
+  scenario_view 64 32
+fi
 ran_to_end=yes

@@ -78,6 +78,12 @@ RegValue Dword(DWORD dw)
     return RegValue{ REG_DWORD, std::vector<BYTE>(p, p + sizeof dw) };
 }
 
+RegValue WideSz(const std::wstring& text)
+{
+    const BYTE* p = reinterpret_cast<const BYTE*>(text.c_str());
+    return RegValue{ REG_SZ, std::vector<BYTE>(p, p + (text.size() + 1) * sizeof(WCHAR)) };
+}
+
 void TestKey::Create() const
 {
     HKEY hKey = NULL;
@@ -119,6 +125,48 @@ std::optional<std::wstring> TestKey::GetWide(const std::wstring& name) const
         ::RegQueryValueExW(key.Get(), name.c_str(), NULL, NULL, reinterpret_cast<LPBYTE>(szText), &cb) != ERROR_SUCCESS)
         return std::nullopt;
     return std::wstring(szText);
+}
+
+std::optional<RegValue> TestKey::GetStored(const std::wstring& name) const
+{
+    KeyHandle key(m_path, KEY_QUERY_VALUE);
+    if (key.Get() == NULL)
+        return std::nullopt;
+    RegValue value;
+    DWORD cb = 0;
+    if (::RegQueryValueExW(key.Get(), name.c_str(), NULL, &value.type, NULL, &cb) != ERROR_SUCCESS)
+        return std::nullopt;
+    value.data.resize(cb);
+    if (::RegQueryValueExW(key.Get(), name.c_str(), NULL, &value.type, value.data.data(), &cb) != ERROR_SUCCESS)
+        return std::nullopt;
+    value.data.resize(cb);
+    return value;
+}
+
+std::vector<std::wstring> TestKey::WideNames() const
+{
+    std::vector<std::wstring> names;
+    KeyHandle key(m_path, KEY_QUERY_VALUE);
+    if (key.Get() == NULL)
+        return names;
+    for (DWORD i = 0;; ++i)
+    {
+        WCHAR szName[16384];
+        DWORD cch = sizeof szName / sizeof szName[0];
+        if (::RegEnumValueW(key.Get(), i, szName, &cch, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(szName, cch);
+    }
+    return names;
+}
+
+std::map<std::wstring, RegValue> TestKey::StoredValueMap() const
+{
+    std::map<std::wstring, RegValue> values;
+    for (const std::wstring& name : WideNames())
+        if (std::optional<RegValue> value = GetStored(name))
+            values[name] = *value;
+    return values;
 }
 
 std::optional<RegValue> TestKey::Get(const std::string& name) const

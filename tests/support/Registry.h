@@ -28,6 +28,9 @@ RegValue Sz(const std::string& text);
 // Any type with exactly these bytes.
 RegValue Raw(DWORD type, const std::string& bytes);
 RegValue Dword(DWORD value);
+// REG_SZ of text and its terminating zero as the registry keeps it, and as
+// the Unicode functions read it back: UTF-16, whatever the ANSI code page.
+RegValue WideSz(const std::wstring& text);
 
 // A key below HKEY_LOCAL_MACHINE, read and written with the raw registry
 // functions, independently of the code under test.
@@ -43,6 +46,12 @@ public:
     // REG_SZ through the Unicode functions, for text the ANSI code page lacks.
     void SetWide(const std::wstring& name, const std::wstring& text) const;
     std::optional<std::wstring> GetWide(const std::wstring& name) const;
+    // A value's type and bytes as stored, through the Unicode functions: the
+    // ANSI ones would hand back the code page's image of text and names.
+    std::optional<RegValue> GetStored(const std::wstring& name) const;
+    // The names as stored, in the registry's enumeration order.
+    std::vector<std::wstring> WideNames() const;
+    std::map<std::wstring, RegValue> StoredValueMap() const;
     // The unnamed default value is addressed with an empty name.
     std::optional<RegValue> Get(const std::string& name) const;
     void Remove(const std::string& name) const;
