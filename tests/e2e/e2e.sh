@@ -539,9 +539,11 @@ scenario_auto_changed_by_another_program() {
   # Now a number; the user checks the box, on the row already active.
   set_value Auto REG_DWORD 1
   select_row Alpha
-  keys Tab Tab Tab space alt+s
-  check_value "Auto a number, box checked, Alt+S" Auto "$(dword 0)"
+  keys Tab Tab Tab space
+  dialog_until '[ "$(field checked)" == 1 ]'
+  press_set "Auto a number, box checked, Alt+S" alt+s
   check_no_box "Auto a number, box checked, Alt+S"
+  check_value "Auto a number, box checked, Alt+S" Auto "$(dword 0)"
   check_value "Auto a number, box checked, Alt+S" Debugger "$(sz "$ALPHA_LINE")"
   finish "Auto changed" Escape
 }
