@@ -358,8 +358,9 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
         const bool bText = value.type == REG_SZ || value.type == REG_EXPAND_SZ;
         const auto zero = std::find(value.data.begin(), value.data.end(), 0);
         const std::string named = bText ? std::string(value.data.begin(), zero) : Hex(value.data);
-        EXPECT_TRUE(HasParagraph(told, named)) << "what \"" << name << "\" held is in the key no more, and no paragraph "
-                                               << "of the message box is \"" << named << "\"";
+        EXPECT_TRUE(HasParagraph(told, named))
+            << "what \"" << name << "\" held is in the key no more, and no paragraph of the message box is \"" << named
+            << "\"";
     }
 
     // A Set that did not do all that was asked says so: "Auto" as the box,
@@ -466,7 +467,8 @@ bool PutsBack(const std::vector<std::string>& writes)
     const auto debugger = std::find_if(writes.begin(), writes.end(), [&](const std::string& write) {
         return named(write, "Debugger");
     });
-    return std::any_of(debugger, writes.end(), [&](const std::string& write) { return named(write, "Previous debugger"); });
+    return std::any_of(debugger, writes.end(),
+                       [&](const std::string& write) { return named(write, "Previous debugger"); });
 }
 
 // The main dialog, which lists the key again when the test asks: a run
@@ -1034,9 +1036,9 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
     const auto trace = [&](size_t nKey, const Refusal* pRefusal) {
         Fill(m_key, keys[nKey].values);
         const std::string refusal = pRefusal != NULL ? Describe(*pRefusal) : "";
+        const std::string counted = pRefusal == &keys[nKey].unarmed ? ", its calls counted" : "";
         return "seed " + std::to_string(kSeed) + ", key " + std::to_string(nKey) +
-               (refusal.empty() ? std::string() : ", " + refusal) + (pRefusal == &keys[nKey].unarmed ? ", calls counted" : "") +
-               ":\n" + Describe(Snapshot(m_key));
+               (refusal.empty() ? std::string() : ", " + refusal) + counted + ":\n" + Describe(Snapshot(m_key));
     };
     const auto chooser = [&](size_t nKey) {
         // Any listed row, or now and then none; the "Previous debugger" row,
@@ -1054,9 +1056,10 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
         };
     };
 
-    // The calls that each key makes, in one dialog. Its first listing makes
-    // the calls of a dialog that opens as well as those of the listing, which
-    // the listing again of the first key, run twice, tells apart.
+    // The calls that each key makes, counted in one dialog. The dialog's
+    // first listing makes the calls of its opening too, which a listing again
+    // does not: the first key runs twice, listed again the second time, to
+    // tell them apart.
     std::vector<size_t> toCount;
     for (size_t nKey = 0; nKey < keys.size(); ++nKey)
         if (keys[nKey].refusal.nCall < 0)
@@ -1073,6 +1076,8 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
         ++nCounted;
         return true;
     });
+    if (HasFailure())
+        return;
     for (size_t i = 1; i < toCount.size(); ++i)
     {
         int(&list)[RegistryFaults::kFunctionCount] = keys[toCount[i]].counts.list;
