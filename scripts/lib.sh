@@ -123,15 +123,23 @@ vantrel_release_desktop() {
 
 # vantrel_show_hooks BUILD_DIR: after ctest, shows that the import hooks took
 # effect in that build's programs: the calls met through each, per key state
-# (list = the first listing, set = Set with its refresh). Shows nothing when
-# the test that counts them did not run.
+# (list = the first listing, set = Set with its refresh), and what the random
+# keys met. Shows nothing when the tests that tell them did not run.
 vantrel_show_hooks() {
-  local log=$1/Testing/Temporary/LastTest.log lines
+  local log=$1/Testing/Temporary/LastTest.log lines random
   [ -f "$log" ] || return 0
-  lines=$(grep -E '^[^[].*: RegOpenKeyExA/list [0-9]+' "$log" | sed 's/^/  /') || true
-  [ -n "$lines" ] || return 0
-  echo "Calls met through the import hooks ($(basename "$1")):"
-  echo "$lines"
+  # A line a case and refusal; a line a case here, in the order they ran.
+  lines=$(grep -E '^[^[].*: [^:]+/list [0-9]+ [^:]+/set [0-9]+$' "$log" | awk '
+    { match($0, /: [^:]*$/); c = substr($0, 1, RSTART - 1)
+      if (!(c in calls)) order[n++] = c
+      calls[c] = calls[c] " " substr($0, RSTART + 2) }
+    END { for (i = 0; i < n; ++i) print "  " order[i] ":" calls[order[i]] }') || true
+  random=$(grep -E '^Random keys: ' "$log") || true
+  if [ -n "$lines" ]; then
+    echo "Calls met through the import hooks ($(basename "$1")):"
+    echo "$lines"
+  fi
+  [ -z "$random" ] || echo "$random ($(basename "$1"))"
 }
 
 # vantrel_verdict NAME STATUS: the last line of a run, which ends with ctest's

@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <iomanip>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 namespace
 {
@@ -257,11 +259,31 @@ std::string Joined(const Messages& told)
     return text;
 }
 
+// Whether a message has a paragraph that is exactly text: a blank line
+// stands between two paragraphs.
+bool HasParagraph(const Messages& told, const std::string& text)
+{
+    for (const std::string& message : told)
+    {
+        for (size_t at = 0;;)
+        {
+            const size_t end = message.find("\n\n", at);
+            if (message.compare(at, end == std::string::npos ? std::string::npos : end - at, text) == 0)
+                return true;
+            if (end == std::string::npos)
+                break;
+            at = end + 2;
+        }
+    }
+    return false;
+}
+
 // What "&Set" may have done to the key, whatever failed on the way, and
 // that it told whatever it could not do. The box was bBoxAtOpen when the
 // dialog opened, after the listing had told toldAtStart, and bChecked at
-// Set; bRefused: a call was refused.
-void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const std::string* pSelected,
+// Set; bRefused: a call was refused. Answers how many command lines the key
+// lost, each of which the message box must name.
+int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const std::string* pSelected,
                             bool bBoxAtOpen, bool bChecked, const std::vector<ListRow>& rows,
                             const std::vector<std::string>& writes, const Messages& toldAtStart, const Messages& told,
                             bool bRefused)
@@ -334,11 +356,11 @@ void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const
     }
 
     // No command line that the key held is gone, unless the message box
-    // names it: its text, or the bytes of a value that is not text. A Set
-    // that did all it was asked replaces what "Previous debugger" held, as
-    // it must: it holds one command line.
-    const std::string toldText = Joined(told);
+    // names it in a paragraph of its own, whole: its text, or the bytes of a
+    // value that is not text. A Set that did all it was asked replaces what
+    // "Previous debugger" held, as it must: it holds one command line.
     const bool bReplaced = bSelectedActive && bActiveSaved;
+    int nLost = 0;
     for (const auto& [name, value] : before)
     {
         if (_stricmp(name.c_str(), "Auto") == 0 || (bReplaced && _stricmp(name.c_str(), "Previous debugger") == 0))
@@ -349,12 +371,13 @@ void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const
         });
         if (bKept)
             continue;
+        ++nLost;
         const bool bText = value.type == REG_SZ || value.type == REG_EXPAND_SZ;
         const auto zero = std::find(value.data.begin(), value.data.end(), 0);
-        const std::vector<BYTE> shown(value.data.begin(), value.data.begin() + std::min<size_t>(value.data.size(), 259));
-        const std::string named = bText ? std::string(value.data.begin(), zero) : Hex(shown);
-        EXPECT_NE(toldText.find(named), std::string::npos)
-            << "what \"" << name << "\" held is in the key no more, and the message box does not name it";
+        const std::string named = bText ? std::string(value.data.begin(), zero) : Hex(value.data);
+        EXPECT_TRUE(HasParagraph(told, named))
+            << "what \"" << name << "\" held is in the key no more, and no paragraph of the message box is \"" << named
+            << "\"";
     }
 
     // A Set that did not do all that was asked says so: "Auto" as the box,
@@ -385,6 +408,7 @@ void ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const
                     CommandLine(pAfter) == row.commandLine)
             << "row \"" << row.name << "\" shows \"" << row.commandLine << "\", which the key did not hold";
     }
+    return nLost;
 }
 
 bool Answers(HWND hDlg)
@@ -397,10 +421,10 @@ const char kActive[] = "C:\\dbg\\active.exe -p %ld -e %ld";
 const char kPrevious[] = "C:\\dbg\\previous.exe -p %ld -e %ld";
 const char kOther[] = "C:\\dbg\\other.exe -p %ld -e %ld";
 
-// One refused call: the nth of a function, during the first listing or
-// during "&Set" with the listing after it; and, when bRefuseDebugger, every
-// write of "Debugger" during "&Set" refused besides, as when a policy holds
-// it.
+// One refused call: the nth of a function (none for 0), during the first
+// listing or during "&Set" with the listing after it; and, when
+// bRefuseDebugger, every write of "Debugger" during "&Set" refused besides,
+// as when a policy holds it.
 struct Refusal
 {
     RegistryFaults::Function function;
@@ -412,9 +436,12 @@ struct Refusal
 
 std::string Describe(const Refusal& refusal)
 {
+    const std::string debugger = refusal.bRefuseDebugger ? "every write of Debugger refused" : "";
+    if (refusal.nCall == 0)
+        return debugger;
     return std::string(RegistryFaults::Name(refusal.function)) + " call " + std::to_string(refusal.nCall) +
            (refusal.bDuringSet ? " during Set" : " during the first listing") + " refused with " +
-           std::to_string(refusal.nError) + (refusal.bRefuseDebugger ? ", and every write of Debugger refused" : "");
+           std::to_string(refusal.nError) + (debugger.empty() ? "" : ", and " + debugger);
 }
 
 // What Windows answers when it refuses each call. "Previous debugger" is
@@ -436,6 +463,30 @@ const struct
     { RegistryFaults::kMalloc, ERROR_NOT_ENOUGH_MEMORY, false },
     { RegistryFaults::kListRowMessage, ERROR_NOT_ENOUGH_MEMORY, false },
 };
+
+// The calls of each function that a run made during the first listing (or
+// the listing again, on a dialog already open) and during "&Set" with the
+// listing after it.
+struct CallCounts
+{
+    int list[RegistryFaults::kFunctionCount] = {};
+    int set[RegistryFaults::kFunctionCount] = {};
+};
+
+// Whether writes, as RegistryFaults records them, put "Previous debugger"
+// back: wrote it after "Debugger".
+bool PutsBack(const std::vector<std::string>& writes)
+{
+    const auto named = [](const std::string& write, const std::string& name) {
+        const std::string end = "\\" + name;
+        return write.size() >= end.size() && _stricmp(write.c_str() + write.size() - end.size(), end.c_str()) == 0;
+    };
+    const auto debugger = std::find_if(writes.begin(), writes.end(), [&](const std::string& write) {
+        return named(write, "Debugger");
+    });
+    return std::any_of(debugger, writes.end(),
+                       [&](const std::string& write) { return named(write, "Previous debugger"); });
+}
 
 // The main dialog, which lists the key again when the test asks: a run
 // whose refusal, if any, comes during "&Set" starts from a listing of the
@@ -470,22 +521,45 @@ protected:
         Messages told;
     };
 
-    // Arms the refusal for the first listing (bDuringSet FALSE) or for Set.
-    void Arm(const Refusal* pRefusal, bool bDuringSet, DWORD dwUiThread)
+    // What the last run met: its refused call, a refused write of
+    // "Debugger", a put-back of "Previous debugger", and how many command
+    // lines the key lost.
+    struct Met
     {
-        if (pRefusal != NULL && pRefusal->bDuringSet == bDuringSet)
+        bool bInjected = false;
+        bool bNameRefused = false;
+        bool bPutBack = false;
+        int nLost = 0;
+    };
+
+    // Arms the refusal for the first listing (bDuringSet FALSE) or for Set;
+    // and counts the calls of that phase into pCounts, if given.
+    void Arm(const Refusal* pRefusal, bool bDuringSet, DWORD dwUiThread, CallCounts* pCounts = NULL)
+    {
+        if (pCounts != NULL)
+            m_faults.Count(dwUiThread);
+        if (pRefusal != NULL && pRefusal->nCall > 0 && pRefusal->bDuringSet == bDuringSet)
             m_faults.Arm(pRefusal->function, pRefusal->nCall, pRefusal->nError, dwUiThread);
         if (pRefusal != NULL && pRefusal->bRefuseDebugger && bDuringSet)
             m_faults.RefuseWritesOf("Debugger", ERROR_ACCESS_DENIED);
     }
 
-    // On the open dialog: selects the row that choose picks from the rows
-    // listed (none for -1), sets the box and presses "&Set", with the call
-    // refused if one is given.
-    void PressSet(HWND hDlg, const std::function<int(const std::vector<ListRow>&)>& choose, bool bCheck,
-                  const Refusal* pRefusal, DWORD dwUiThread, Seen& seen)
+    // Ends the phase that Arm began, keeping its calls in counts.
+    void Disarm(int (*pCounts)[RegistryFaults::kFunctionCount] = NULL)
     {
         m_faults.Disarm();
+        for (int i = 0; pCounts != NULL && i < RegistryFaults::kFunctionCount; ++i)
+            (*pCounts)[i] = m_faults.Counted(static_cast<RegistryFaults::Function>(i));
+    }
+
+    // On the open dialog: selects the row that choose picks from the rows
+    // listed (none for -1), sets the box and presses "&Set", with the call
+    // refused if one is given, and the calls of the listing before and of
+    // Set counted into pCounts if given.
+    void PressSet(HWND hDlg, const std::function<int(const std::vector<ListRow>&)>& choose, bool bCheck,
+                  const Refusal* pRefusal, DWORD dwUiThread, Seen& seen, CallCounts* pCounts = NULL)
+    {
+        Disarm(pCounts != NULL ? &pCounts->list : NULL);
         m_faults.ClearWrites();
         // Read and set on the dialog's own thread, each message answered at once.
         EXPECT_TRUE(OnWindowThread(hDlg, [&] {
@@ -500,9 +574,9 @@ protected:
             }
             SetChecked(hDlg, bCheck);
         }));
-        Arm(pRefusal, true, dwUiThread);
+        Arm(pRefusal, true, dwUiThread, pCounts);
         seen.told = PressSetTelling(hDlg);
-        m_faults.Disarm();
+        Disarm(pCounts != NULL ? &pCounts->set : NULL);
         EXPECT_TRUE(Answers(hDlg)) << "the dialog no longer answers";
         EXPECT_TRUE(OnWindowThread(hDlg, [&] {
             seen.rowsAfter = ListRows(List(hDlg));
@@ -513,16 +587,29 @@ protected:
     // What became of the key, which held before (valuesBefore in the
     // registry's order). When nothing was refused and an outcome is given,
     // the key must be exactly that, and Set must have told pTold (or
-    // nothing).
+    // nothing). What the run met goes to m_met.
     void ExpectKept(const KeyState& before, const OrderedValues& valuesBefore, const Seen& seen, bool bCheck,
                     const KeyState* pOutcome, const Messages* pTold)
     {
-        const bool bRefused = m_faults.Injected() || m_faults.NameRefused();
+        m_met = {};
+        m_met.bInjected = m_faults.Injected();
+        m_met.bNameRefused = m_faults.NameRefused();
+        m_met.bPutBack = PutsBack(m_faults.Writes());
+        const bool bRefused = m_met.bInjected || m_met.bNameRefused;
         const KeyState after = Snapshot(m_key);
         std::vector<ListRow> rows = seen.rowsAtOpen;
         rows.insert(rows.end(), seen.rowsAfter.begin(), seen.rowsAfter.end());
-        ExpectCommandLinesKept(before, after, seen.bSelected ? &seen.selected : NULL, seen.bBoxAtOpen, bCheck, rows,
-                               m_faults.Writes(), seen.toldAtStart, seen.told, bRefused);
+        m_met.nLost = ExpectCommandLinesKept(before, after, seen.bSelected ? &seen.selected : NULL, seen.bBoxAtOpen,
+                                             bCheck, rows, m_faults.Writes(), seen.toldAtStart, seen.told, bRefused);
+        // Windows refused "Debugger" and nothing else: "Previous debugger",
+        // if there was one, is put back exactly.
+        const RegValue* pPrevious = Find(before, "Previous debugger");
+        if (m_met.bNameRefused && !m_met.bInjected && pPrevious != NULL)
+        {
+            const RegValue* pPreviousAfter = Find(after, "Previous debugger");
+            EXPECT_TRUE(pPreviousAfter != NULL && *pPreviousAfter == *pPrevious)
+                << "Windows refused only Debugger, and Previous debugger is not what it was";
+        }
         // The box starts unchecked; after Set it is what the user made it,
         // unless the listing after Set read "Auto" again.
         ExpectWholeOrTold("the dialog opened", seen.rowsAtOpen, seen.bBoxAtOpen, false, valuesBefore, seen.toldAtStart,
@@ -552,6 +639,7 @@ protected:
         const DWORD dwUiThread = ::GetCurrentThreadId();
         Seen seen;
         CAeDebugDlg dlg;
+        m_faults.ForgetRefusals();
         RunModal(
             [&] {
                 Arm(pRefusal, false, dwUiThread);
@@ -563,8 +651,8 @@ protected:
     }
 
     // One run that RunSets makes: the key's values, the row chosen, the box,
-    // the refusal (none, or one during Set), and what nothing refused must
-    // leave; trace names it in failures.
+    // the refusal (none, or one during Set), what nothing refused must
+    // leave, and where to count its calls; trace names it in failures.
     struct Planned
     {
         std::string trace;
@@ -574,11 +662,14 @@ protected:
         const Refusal* pRefusal = NULL;
         const KeyState* pOutcome = NULL;
         const Messages* pTold = NULL;
+        CallCounts* pCounts = NULL;
     };
 
     // The runs that next() plans, until it plans none, as RunSet makes them
     // but on one dialog: the key is filled with each run's values and listed
     // again. Opening a dialog is what costs most in an emulated machine.
+    // The first run's listing is the dialog's first, the others' listings
+    // again; each run's calls are counted where it asks.
     void RunSets(const std::function<bool(Planned&)>& next)
     {
         Planned run;
@@ -588,33 +679,43 @@ protected:
         const DWORD dwUiThread = ::GetCurrentThreadId();
         Messages toldAtStart;
         CListedAgainDlg dlg;
-        RunModal([&] { return dlg.DoModal(); },
-                 [&](HWND hDlg) {
-                     for (bool bFirst = true;; bFirst = false)
-                     {
-                         SCOPED_TRACE(run.trace);
-                         Seen seen;
-                         seen.toldAtStart = toldAtStart;
-                         if (!bFirst)
-                         {
-                             Fill(m_key, run.values);
-                             seen.toldAtStart = CloseMessageBoxesDuring(dwUiThread, [&] {
-                                 EXPECT_TRUE(OnWindowThread(hDlg, [&] { dlg.ListAgain(); }));
-                             });
-                         }
-                         const KeyState before = Snapshot(m_key);
-                         const OrderedValues valuesBefore = m_key.Values();
-                         PressSet(hDlg, run.choose, run.bCheck, run.pRefusal, dwUiThread, seen);
-                         ExpectKept(before, valuesBefore, seen, run.bCheck, run.pOutcome, run.pTold);
-                         if (!next(run))
-                             break;
-                     }
-                 },
-                 &toldAtStart);
+        m_faults.ForgetRefusals();
+        RunModal(
+            [&] {
+                Arm(NULL, false, dwUiThread, run.pCounts);
+                return dlg.DoModal();
+            },
+            [&](HWND hDlg) {
+                for (bool bFirst = true;; bFirst = false)
+                {
+                    SCOPED_TRACE(run.trace);
+                    Seen seen;
+                    seen.toldAtStart = toldAtStart;
+                    if (!bFirst)
+                    {
+                        Fill(m_key, run.values);
+                        m_faults.ForgetRefusals();
+                        seen.toldAtStart = CloseMessageBoxesDuring(dwUiThread, [&] {
+                            EXPECT_TRUE(OnWindowThread(hDlg, [&] {
+                                Arm(NULL, false, dwUiThread, run.pCounts);
+                                dlg.ListAgain();
+                            }));
+                        });
+                    }
+                    const KeyState before = Snapshot(m_key);
+                    const OrderedValues valuesBefore = m_key.Values();
+                    PressSet(hDlg, run.choose, run.bCheck, run.pRefusal, dwUiThread, seen, run.pCounts);
+                    ExpectKept(before, valuesBefore, seen, run.bCheck, run.pOutcome, run.pTold);
+                    if (!next(run))
+                        break;
+                }
+            },
+            &toldAtStart);
         m_faults.Disarm();
     }
 
     RegistryFaults m_faults;
+    Met m_met;
 };
 
 // A key of the refused-call cases: its values, the row selected and the
@@ -674,71 +775,90 @@ const std::vector<RefusalCase>& RefusalCases()
     return cases;
 }
 
-// Each case a test of its own, so that the emulated machine can run them
-// side by side.
-class EveryRefusedCallTest : public CommandLineSafetyTest, public ::testing::WithParamInterface<size_t>
+// Each case with each kind of refusal a test of its own: GoogleTest's
+// shards share them out between the tests that the emulated machine runs
+// side by side, each about as long.
+class EveryRefusedCallTest : public CommandLineSafetyTest,
+                             public ::testing::WithParamInterface<std::tuple<size_t, size_t>>
 {
 };
 
 TEST_P(EveryRefusedCallTest, KeepsEveryCommandLine)
 {
     ASSERT_TRUE(m_faults.Installed());
-    const RefusalCase& c = RefusalCases().at(GetParam());
-    std::ostringstream summary;
-    summary << c.what << ":";
-    // Calls met through each hook: none would mean the hook never took the
-    // import over, and every refusal below proved nothing.
-    int met[RegistryFaults::kFunctionCount] = {};
+    const RefusalCase& c = RefusalCases().at(std::get<0>(GetParam()));
+    const auto& refusal = kRefusals[std::get<1>(GetParam())];
+    // More calls of one function than any case makes: a count that goes on
+    // is a fault of its own.
+    const int kMostCalls = 200;
     Fill(m_key, c.values);
     KeyState outcome = Snapshot(m_key);
     for (const auto& [name, value] : c.changes)
         outcome[name] = value;
     const auto choose = [&](const std::vector<ListRow>& rows) { return FindRow(rows, c.selected); };
-    for (const auto& refusal : kRefusals)
+    // The first call, the second, ... until a run makes fewer: during the
+    // first listing each run opens the dialog; during Set the runs share one.
+    int nCall = 0;
+    Refusal one = {};
+    const auto tooMany = [&](bool bDuringSet) {
+        ADD_FAILURE() << c.what << ": " << RegistryFaults::Name(refusal.function) << " called more than " << kMostCalls
+                      << " times " << (bDuringSet ? "during Set" : "during the first listing") << "; stopped there";
+    };
+    for (nCall = 1;; ++nCall)
     {
-        // The first call, the second, ... until a run makes fewer: during
-        // the first listing each run opens the dialog; during Set the runs
-        // share one.
-        int nCall = 0;
-        Refusal one = {};
-        const auto last = [&](bool bDuringSet) {
-            summary << " " << RegistryFaults::Name(refusal.function) << (bDuringSet ? "/set " : "/list ") << nCall - 1;
-            met[refusal.function] += nCall - 1;
-        };
-        for (nCall = 1;; ++nCall)
+        one = { refusal.function, refusal.nError, nCall, false, refusal.bRefuseDebugger };
+        SCOPED_TRACE(std::string(c.what) + ": " + Describe(one));
+        Fill(m_key, c.values);
+        RunSet(choose, c.bCheck, &one, &outcome, &c.told);
+        if (!m_faults.Injected() || HasFailure())
+            break;
+        if (nCall == kMostCalls)
         {
-            one = { refusal.function, refusal.nError, nCall, false, refusal.bRefuseDebugger };
-            SCOPED_TRACE(std::string(c.what) + ": " + Describe(one));
-            Fill(m_key, c.values);
-            RunSet(choose, c.bCheck, &one, &outcome, &c.told);
-            if (!m_faults.Injected() || HasFailure() || nCall > 200)
-                break;
+            tooMany(false);
+            break;
         }
-        last(false);
-        nCall = 0;
-        RunSets([&](Planned& run) {
-            // Once a run has not met its refused call, there are no more.
-            if (nCall > 0 && (!m_faults.Injected() || HasFailure() || nCall > 200))
-                return false;
-            one = { refusal.function, refusal.nError, ++nCall, true, refusal.bRefuseDebugger };
-            run = { std::string(c.what) + ": " + Describe(one), c.values, choose, c.bCheck, &one, &outcome, &c.told };
-            return true;
-        });
-        last(true);
     }
+    const int nListed = nCall - 1;
+    nCall = 0;
+    RunSets([&](Planned& run) {
+        // Once a run has not met its refused call, there are no more.
+        if (nCall > 0 && (!m_faults.Injected() || HasFailure()))
+            return false;
+        if (nCall == kMostCalls)
+        {
+            tooMany(true);
+            return false;
+        }
+        one = { refusal.function, refusal.nError, ++nCall, true, refusal.bRefuseDebugger };
+        run = { std::string(c.what) + ": " + Describe(one), c.values, choose, c.bCheck, &one, &outcome, &c.told };
+        return true;
+    });
+    const int nSet = nCall - 1;
     // Which calls the case makes, each refused in turn.
-    std::cout << summary.str() << "\n";
-    for (const auto& refusal : kRefusals)
-    {
-        // "Previous debugger" is written back only where there was one to
-        // keep and Windows refused "Debugger".
-        const bool bMeets = refusal.function != RegistryFaults::kRegSetValueExW || c.bPutsBack;
-        EXPECT_EQ(met[refusal.function] > 0, bMeets)
-            << RegistryFaults::Name(refusal.function) << (bMeets ? " never came through its hook" : " was called");
-    }
+    const char* const pszName = RegistryFaults::Name(refusal.function);
+    std::cout << c.what << ": " << pszName << "/list " << nListed << " " << pszName << "/set " << nSet << "\n";
+    // Calls met through the hook: none would mean the hook never took the
+    // import over, and every refusal above proved nothing. "Previous
+    // debugger" is written back only where there was one to keep and
+    // Windows refused "Debugger".
+    const bool bMeets = refusal.function != RegistryFaults::kRegSetValueExW || c.bPutsBack;
+    EXPECT_EQ(nListed + nSet > 0, bMeets) << pszName << (bMeets ? " never came through its hook" : " was called");
 }
 
-INSTANTIATE_TEST_SUITE_P(Case, EveryRefusedCallTest, ::testing::Range<size_t>(0, RefusalCases().size()));
+std::string RefusalTestName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& info)
+{
+    const auto& refusal = kRefusals[std::get<1>(info.param)];
+    std::string name = std::to_string(std::get<0>(info.param)) + "_";
+    for (const char* psz = RegistryFaults::Name(refusal.function); *psz != '\0'; ++psz)
+        if (isalnum(static_cast<unsigned char>(*psz)))
+            name += *psz;
+    return name + "_" + std::to_string(refusal.nError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Case, EveryRefusedCallTest,
+                         ::testing::Combine(::testing::Range<size_t>(0, RefusalCases().size()),
+                                            ::testing::Range<size_t>(0, std::size(kRefusals))),
+                         RefusalTestName);
 
 // Keys of a few values, each a likely troublemaker: the names the program
 // treats specially in any case, the unnamed value, names of 259 and 260
@@ -768,6 +888,14 @@ public:
     }
 
     int Pick(int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(m_rng); }
+
+    // Text that the program reads whole, with its zero byte in its 260-byte
+    // buffer; of six characters at least, so that a part of it is not it.
+    std::string Line()
+    {
+        static const size_t lengths[] = { 258, 259 };
+        return Text(Pick(0, 3) == 0 ? lengths[Pick(0, 1)] : static_cast<size_t>(Pick(6, 40)));
+    }
 
 private:
     std::string Name()
@@ -839,6 +967,25 @@ private:
     std::mt19937 m_rng;
 };
 
+// A key whose Set must put "Previous debugger" back when Windows refuses
+// "Debugger": both hold text that the program reads whole, and differ. Names
+// too long to list go, so that the listing reaches "Previous debugger".
+void MakeRestorable(OrderedValues& values, RandomKey& random)
+{
+    values.erase(std::remove_if(values.begin(), values.end(),
+                                [](const auto& value) {
+                                    return value.first.size() > 259 || _stricmp(value.first.c_str(), "Debugger") == 0 ||
+                                           _stricmp(value.first.c_str(), "Previous debugger") == 0;
+                                }),
+                 values.end());
+    const std::string active = random.Line();
+    std::string previous = random.Line();
+    while (previous == active)
+        previous = random.Line();
+    values.emplace_back("Debugger", Sz(active));
+    values.emplace_back("Previous debugger", Raw(random.Pick(0, 1) ? REG_SZ : REG_EXPAND_SZ, previous + '\0'));
+}
+
 TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
 {
     ASSERT_TRUE(m_faults.Installed());
@@ -858,70 +1005,179 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
     struct Key
     {
         OrderedValues values;
-        bool bRefuse;
-        Refusal refusal;
-        bool bCheck;
+        // The "Previous debugger" row is chosen; and, with bPutBack, every
+        // write of "Debugger" refused, so that it must be put back.
+        bool bPrevious = false;
+        bool bPutBack = false;
+        // Meant to meet the refusal: its call, when nCall is not 0, drawn
+        // once the key's calls are counted.
+        bool bRefuse = false;
+        Refusal refusal = {};
+        bool bCheck = false;
         std::mt19937 rng;
+        // The calls that the key makes with nothing refused but "Debugger".
+        CallCounts counts;
+        Refusal unarmed = {};
     };
-    std::vector<Key> keys;
+    std::vector<Key> keys(kKeys);
     for (int nKey = 0; nKey < kKeys; ++nKey)
     {
-        Key key;
+        Key& key = keys[static_cast<size_t>(nKey)];
         key.values = random.Next();
-        // Every other key also meets one refused call; now and then every
-        // write of "Debugger" is refused as well.
-        key.refusal = {};
-        key.bRefuse = random.Pick(0, 1) == 1;
-        if (key.bRefuse)
+        // Every fourth key chooses a "Previous debugger" that it can restore;
+        // every other of those has every write of "Debugger" refused, so
+        // that it must be put back, and every other of those that too.
+        key.bPrevious = nKey % 4 == 0;
+        if (key.bPrevious)
+            MakeRestorable(key.values, random);
+        key.bPutBack = nKey % 8 == 0;
+        if (key.bPutBack)
         {
+            key.bRefuse = true;
+            key.refusal = { RegistryFaults::kRegSetValueExW, ERROR_ACCESS_DENIED, nKey % 16 == 0 ? -1 : 0, true, true };
+        }
+        else if (random.Pick(0, 1) == 1)
+        {
+            // Every other key meets one refused call; now and then every
+            // write of "Debugger" is refused as well.
             const auto& kind = kRefusals[random.Pick(0, static_cast<int>(std::size(kRefusals)) - 1)];
-            key.refusal = { kind.function, kind.nError, random.Pick(1, 12), random.Pick(0, 1) == 1,
+            key.bRefuse = true;
+            key.refusal = { kind.function, kind.nError, -1, random.Pick(0, 1) == 1,
                             kind.bRefuseDebugger || random.Pick(0, 3) == 0 };
         }
+        key.unarmed = key.refusal;
+        key.unarmed.nCall = 0;
         key.bCheck = random.Pick(0, 1) == 1;
         key.rng.seed(static_cast<unsigned>(random.Pick(0, 0x7FFFFFFF)));
-        keys.push_back(std::move(key));
     }
-    const auto trace = [&](size_t nKey) {
+    const auto trace = [&](size_t nKey, const Refusal* pRefusal) {
         Fill(m_key, keys[nKey].values);
+        const std::string refusal = pRefusal != NULL ? Describe(*pRefusal) : "";
+        const std::string counted = pRefusal == &keys[nKey].unarmed ? ", its calls counted" : "";
         return "seed " + std::to_string(kSeed) + ", key " + std::to_string(nKey) +
-               (keys[nKey].bRefuse ? ", " + Describe(keys[nKey].refusal) : std::string()) + ":\n" +
-               Describe(Snapshot(m_key));
+               (refusal.empty() ? std::string() : ", " + refusal) + counted + ":\n" + Describe(Snapshot(m_key));
     };
     const auto chooser = [&](size_t nKey) {
         // Any listed row, or now and then none; the "Previous debugger" row,
         // which restores the previous choice, as often as all the others.
-        return [&, nKey](const std::vector<ListRow>& rows) {
-            std::mt19937& rng = keys[nKey].rng;
+        // Each run draws from a copy of the key's generator: the runs that
+        // count its calls choose as the one that meets its refusal.
+        return [bPrevious = keys[nKey].bPrevious, rng = keys[nKey].rng](const std::vector<ListRow>& rows) mutable {
             const auto pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(rng); };
             const int nPrevious = FindRow(rows, "Previous debugger");
-            if (nPrevious >= 0 && pick(0, 1) == 0)
+            if (nPrevious >= 0 && (bPrevious || pick(0, 1) == 0))
                 return nPrevious;
+            if (bPrevious)
+                return -1;
             return rows.empty() || pick(0, 5) == 0 ? -1 : pick(0, static_cast<int>(rows.size()) - 1);
         };
+    };
+
+    // The calls that each key makes, counted in one dialog. The dialog's
+    // first listing makes the calls of its opening too, which a listing again
+    // does not: the first key runs twice, listed again the second time, to
+    // tell them apart.
+    std::vector<size_t> toCount;
+    for (size_t nKey = 0; nKey < keys.size(); ++nKey)
+        if (keys[nKey].refusal.nCall < 0)
+            toCount.push_back(nKey);
+    CallCounts listedAgain;
+    size_t nCounted = 0;
+    RunSets([&](Planned& run) {
+        if (nCounted > toCount.size() || toCount.empty() || HasFailure())
+            return false;
+        const size_t nKey = toCount[nCounted > 0 ? nCounted - 1 : 0];
+        Key& key = keys[nKey];
+        run = { trace(nKey, &key.unarmed), key.values, chooser(nKey), key.bCheck, &key.unarmed, NULL, NULL,
+                nCounted == 1 ? &listedAgain : &key.counts };
+        ++nCounted;
+        return true;
+    });
+    if (HasFailure())
+        return;
+    for (size_t i = 1; i < toCount.size(); ++i)
+    {
+        int(&list)[RegistryFaults::kFunctionCount] = keys[toCount[i]].counts.list;
+        for (int f = 0; f < RegistryFaults::kFunctionCount; ++f)
+            list[f] += keys[toCount[0]].counts.list[f] - listedAgain.list[f];
+    }
+    // Each refused call one that the key makes: a function that makes none
+    // in that phase gives way to another, in either.
+    for (const size_t nKey : toCount)
+    {
+        Refusal& refusal = keys[nKey].refusal;
+        for (int nDraw = 0; refusal.nCall < 0 && nDraw < 100; ++nDraw)
+        {
+            const int nCalls = (refusal.bDuringSet ? keys[nKey].counts.set : keys[nKey].counts.list)[refusal.function];
+            if (nCalls > 0)
+            {
+                refusal.nCall = random.Pick(1, nCalls);
+                break;
+            }
+            const auto& kind = kRefusals[random.Pick(0, static_cast<int>(std::size(kRefusals)) - 1)];
+            refusal.function = kind.function;
+            refusal.nError = kind.nError;
+            refusal.bDuringSet = random.Pick(0, 1) == 1;
+        }
+        EXPECT_GT(refusal.nCall, 0) << "key " << nKey << " makes no call to refuse";
+    }
+
+    // What each key met: the refusal that it was meant to meet, and the
+    // put-back that Windows' refusal of "Debugger" calls for.
+    int nRun = 0;
+    int nMetRefusal = 0;
+    int nPutBack = 0;
+    int nLost = 0;
+    const auto met = [&](size_t nKey) {
+        const Key& key = keys[nKey];
+        const std::string what = "seed " + std::to_string(kSeed) + ", key " + std::to_string(nKey) + ", " +
+                                 Describe(key.refusal) + ": ";
+        if (key.bRefuse && key.refusal.nCall > 0)
+        {
+            EXPECT_TRUE(m_met.bInjected) << what << "the refused call never came";
+        }
+        if (key.bPutBack)
+        {
+            EXPECT_TRUE(m_met.bNameRefused) << what << "Debugger was never written";
+            EXPECT_TRUE(m_met.bPutBack) << what << "Previous debugger was not put back";
+        }
+        ++nRun;
+        nMetRefusal += m_met.bInjected || m_met.bNameRefused;
+        nPutBack += m_met.bPutBack;
+        nLost += m_met.nLost > 0;
     };
     // A key whose refusal comes during the first listing opens the dialog;
     // the keys between two such share one.
     for (size_t nKey = 0; nKey < keys.size() && !HasFailure();)
     {
         const Key& key = keys[nKey];
-        if (key.bRefuse && !key.refusal.bDuringSet)
+        if (key.bRefuse && key.refusal.nCall > 0 && !key.refusal.bDuringSet)
         {
-            // The trace fills the key.
-            SCOPED_TRACE(trace(nKey));
-            RunSet(chooser(nKey), key.bCheck, &key.refusal);
+            {
+                // The trace fills the key.
+                SCOPED_TRACE(trace(nKey, &key.refusal));
+                RunSet(chooser(nKey), key.bCheck, &key.refusal);
+            }
+            met(nKey);
             ++nKey;
             continue;
         }
+        bool bRan = false;
         RunSets([&](Planned& run) {
-            if (nKey >= keys.size() || HasFailure() || (keys[nKey].bRefuse && !keys[nKey].refusal.bDuringSet))
+            if (bRan)
+                met(nKey - 1);
+            bRan = true;
+            if (nKey >= keys.size() || HasFailure() ||
+                (keys[nKey].bRefuse && keys[nKey].refusal.nCall > 0 && !keys[nKey].refusal.bDuringSet))
                 return false;
             const Key& next = keys[nKey];
-            run = { trace(nKey), next.values, chooser(nKey), next.bCheck, next.bRefuse ? &next.refusal : NULL, NULL,
-                    NULL };
+            run = { trace(nKey, next.bRefuse ? &next.refusal : NULL), next.values, chooser(nKey), next.bCheck,
+                    next.bRefuse ? &next.refusal : NULL, NULL, NULL };
             ++nKey;
             return true;
         });
     }
+    std::cout << "Random keys: " << nRun << " of " << kKeys << " run, " << nMetRefusal << " met a refusal, " << nPutBack
+              << " a put-back of Previous debugger, " << nLost << " a lost command line\n";
 }
 }

@@ -48,6 +48,8 @@ struct State
     std::atomic<bool> bNameRefused{ false };
     char szRefusedName[256] = {};
     std::atomic<LONG> nNameError{ ERROR_SUCCESS };
+    std::atomic<DWORD> dwCountingThreadId{ 0 };
+    std::atomic<int> counted[RegistryFaults::kFunctionCount] = {};
     void* originals[RegistryFaults::kFunctionCount] = {};
     std::mutex writesLock;
     std::vector<std::string> writes;
@@ -61,6 +63,8 @@ const DWORD g_tlsBookkeeping = ::TlsAlloc();
 // True when this call is the one to fail.
 bool Hit(RegistryFaults::Function function)
 {
+    if (g_state.dwCountingThreadId != 0 && ::GetCurrentThreadId() == g_state.dwCountingThreadId)
+        ++g_state.counted[function];
     if (!g_state.bArmed || g_state.function != function || ::GetCurrentThreadId() != g_state.dwThreadId)
         return false;
     if (++g_state.nCalls != g_state.nCall)
@@ -352,10 +356,19 @@ void RegistryFaults::RefuseWritesOf(const std::string& valueName, LONG nError)
     g_state.bRefuseName = true;
 }
 
+void RegistryFaults::Count(DWORD dwThreadId)
+{
+    g_state.dwCountingThreadId = 0;
+    for (std::atomic<int>& nCounted : g_state.counted)
+        nCounted = 0;
+    g_state.dwCountingThreadId = dwThreadId;
+}
+
 void RegistryFaults::Disarm()
 {
     g_state.bArmed = false;
     g_state.bRefuseName = false;
+    g_state.dwCountingThreadId = 0;
 }
 
 bool RegistryFaults::Injected() const
@@ -366,6 +379,17 @@ bool RegistryFaults::Injected() const
 bool RegistryFaults::NameRefused() const
 {
     return g_state.bNameRefused;
+}
+
+void RegistryFaults::ForgetRefusals()
+{
+    g_state.bInjected = false;
+    g_state.bNameRefused = false;
+}
+
+int RegistryFaults::Counted(Function function) const
+{
+    return g_state.counted[function];
 }
 
 std::vector<std::string> RegistryFaults::Writes() const

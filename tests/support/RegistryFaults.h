@@ -44,11 +44,18 @@ public:
     // Besides, every write of the value of that name fails with nError, as
     // when a policy holds the value: until Disarm.
     void RefuseWritesOf(const std::string& valueName, LONG nError);
+    // From now on, until Disarm, the calls of every function on the thread
+    // dwThreadId are counted, as Arm numbers them.
+    void Count(DWORD dwThreadId = ::GetCurrentThreadId());
     void Disarm();
     // Whether the armed call came and was refused.
     bool Injected() const;
     // Whether a write of the value that RefuseWritesOf names was refused.
     bool NameRefused() const;
+    // Both answer false again until the next refusal.
+    void ForgetRefusals();
+    // The calls of function that Count has seen since it was last started.
+    int Counted(Function function) const;
 
     // Every value written through RegSetValueExA or RegSetValueExW since the
     // last ClearWrites, as the key's full registry path, a backslash and the
