@@ -564,6 +564,19 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
                                         { "Debugger", Sz(kWinedbg) },
                                         { "Previous debugger", Sz(kBeta) },
                                         { "Alpha", Sz(kAlpha) } }));
+
+    // Nor when another program keeps making it longer than it was at each
+    // read: that is no refusal of Windows', and is told as what it is.
+    Run([&](HWND hDlg) {
+        SelectByName(hDlg, "Alpha");
+        faults.GrowWhileRead(L"Previous debugger");
+        EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_PREVIOUS_NOT_KEPT, "", kKeptChanging) });
+        faults.Disarm();
+    });
+    EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("1") },
+                                        { "Debugger", Sz(kWinedbg) },
+                                        { "Previous debugger", Sz(kBeta) },
+                                        { "Alpha", Sz(kAlpha) } }));
 }
 
 TEST_F(ListingAndSetTest, AutoThatAnotherProgramChangedIsLeftAndListedAgain)

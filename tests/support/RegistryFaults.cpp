@@ -48,6 +48,8 @@ struct State
     std::atomic<bool> bNameRefused{ false };
     char szRefusedName[256] = {};
     std::atomic<LONG> nNameError{ ERROR_SUCCESS };
+    std::atomic<bool> bGrow{ false };
+    WCHAR szGrowing[256] = {};
     std::atomic<DWORD> dwCountingThreadId{ 0 };
     std::atomic<int> counted[RegistryFaults::kFunctionCount] = {};
     void* originals[RegistryFaults::kFunctionCount] = {};
@@ -212,6 +214,19 @@ LONG WINAPI HookRegQueryValueExW(HKEY hKey, LPCWSTR pszName, LPDWORD, LPDWORD pd
 {
     if (Hit(RegistryFaults::kRegQueryValueExW))
         return g_state.nError;
+    if (g_state.bGrow && pData != NULL && pcbData != NULL && lstrcmpiW(pszName != NULL ? pszName : L"", g_state.szGrowing) == 0)
+    {
+        DWORD cbNow = 0;
+        const LONG nResult = QueryAsWindows(hKey, pszName, pdwType, NULL, &cbNow, false);
+        if (nResult != ERROR_SUCCESS)
+            return nResult;
+        // A character more than there was room for.
+        if (*pcbData < cbNow + sizeof(WCHAR))
+        {
+            *pcbData = cbNow + sizeof(WCHAR);
+            return ERROR_MORE_DATA;
+        }
+    }
     return QueryAsWindows(hKey, pszName != NULL ? pszName : L"", pdwType, pData, pcbData, false);
 }
 
@@ -356,6 +371,13 @@ void RegistryFaults::RefuseWritesOf(const std::string& valueName, LONG nError)
     g_state.bRefuseName = true;
 }
 
+void RegistryFaults::GrowWhileRead(const std::wstring& valueName)
+{
+    g_state.bGrow = false;
+    lstrcpynW(g_state.szGrowing, valueName.c_str(), sizeof g_state.szGrowing / sizeof g_state.szGrowing[0]);
+    g_state.bGrow = true;
+}
+
 void RegistryFaults::Count(DWORD dwThreadId)
 {
     g_state.dwCountingThreadId = 0;
@@ -368,6 +390,7 @@ void RegistryFaults::Disarm()
 {
     g_state.bArmed = false;
     g_state.bRefuseName = false;
+    g_state.bGrow = false;
     g_state.dwCountingThreadId = 0;
 }
 

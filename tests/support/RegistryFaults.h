@@ -44,6 +44,10 @@ public:
     // Besides, every write of the value of that name fails with nError, as
     // when a policy holds the value: until Disarm.
     void RefuseWritesOf(const std::string& valueName, LONG nError);
+    // Besides, until Disarm, every read of the value of that name through
+    // RegQueryValueExW finds it grown since its size was asked: ERROR_MORE_DATA
+    // for any buffer of that size, as when another program keeps writing it.
+    void GrowWhileRead(const std::wstring& valueName);
     // From now on, until Disarm, the calls of every function on the thread
     // dwThreadId are counted, as Arm numbers them.
     void Count(DWORD dwThreadId = ::GetCurrentThreadId());
