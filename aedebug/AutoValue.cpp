@@ -6,6 +6,7 @@
 #include "res/resource.h"
 
 #include <cstring>
+#include <cwchar>
 
 namespace
 {
@@ -22,23 +23,21 @@ const WCHAR kCutMark[] = L"...";
 // decimal, anything else as its bytes in hexadecimal.
 void Describe(DWORD dwType, const BYTE* pData, DWORD cbData, WCHAR (&szText)[kShownChars + 8])
 {
-    const char* pszData = reinterpret_cast<const char*>(pData);
     bool bCut = false;
     if (dwType == REG_SZ || dwType == REG_EXPAND_SZ || cbData == 0)
     {
-        WCHAR szWide[kTextBufferSize];
-        int cch = ::MultiByteToWideChar(CP_ACP, 0, pszData, static_cast<int>(strnlen(pszData, cbData)), szWide,
-                                        kTextBufferSize);
+        const LPCWSTR pszData = reinterpret_cast<LPCWSTR>(pData);
+        int cch = static_cast<int>(wcsnlen(pszData, cbData / sizeof(WCHAR)));
         bCut = cch > kShownChars;
         if (bCut)
         {
             cch = kShownChars;
             // Half of a surrogate pair is no character.
-            if (IS_HIGH_SURROGATE(szWide[cch - 1]))
+            if (IS_HIGH_SURROGATE(pszData[cch - 1]))
                 --cch;
         }
         szText[0] = L'"';
-        memcpy(szText + 1, szWide, static_cast<size_t>(cch) * sizeof(WCHAR));
+        memcpy(szText + 1, pszData, static_cast<size_t>(cch) * sizeof(WCHAR));
         szText[1 + cch] = L'"';
         szText[2 + cch] = L'\0';
     }
@@ -60,16 +59,19 @@ void Describe(DWORD dwType, const BYTE* pData, DWORD cbData, WCHAR (&szText)[kSh
 
 void CAutoValue::CReading::Take(CRegistryKey& key)
 {
-    const LONG nRead = key.ReadString(data, sizeof data);
+    const LONG nRead = key.QueryStored(data, sizeof data);
     // 0 is also the answer when no key is held: the error tells them apart.
     dwError = key.GetError();
     // After a failed read the key's type is not the value's.
     dwType = dwError == ERROR_SUCCESS ? key.GetType() : REG_NONE;
     cbData = nRead > 0 ? static_cast<DWORD>(nRead) : 0;
-    // Too long to be read: Windows tells its size and type all the same.
+    // Too long to be read: Windows tells its size and type all the same,
+    // unless it changed meanwhile.
     if (dwError == ERROR_MORE_DATA)
     {
-        const LONG nSize = key.QueryValue(NULL, 0);
+        const LONG nSize = key.QueryStored(NULL, 0);
+        if (nSize < 0)
+            dwError = key.GetError();
         dwType = nSize >= 0 ? key.GetType() : REG_NONE;
         cbData = nSize > 0 ? static_cast<DWORD>(nSize) : 0;
     }
@@ -85,6 +87,17 @@ BOOL CAutoValue::CReading::IsSameAs(const CReading& other) const
            (dwError == ERROR_MORE_DATA || memcmp(data, other.data, cbData) == 0);
 }
 
+BOOL CAutoValue::CReading::ReadsAs(char c) const
+{
+    if (IsText())
+    {
+        const LPCWSTR pszText = reinterpret_cast<LPCWSTR>(data);
+        return wcsnlen(pszText, cbData / sizeof(WCHAR)) == 1 && pszText[0] == static_cast<WCHAR>(c);
+    }
+    const char* pszText = reinterpret_cast<const char*>(data);
+    return strnlen(pszText, cbData) == 1 && pszText[0] == c;
+}
+
 BOOL CAutoValue::CReading::IsPlain() const
 {
     if (dwError == ERROR_FILE_NOT_FOUND)
@@ -93,9 +106,7 @@ BOOL CAutoValue::CReading::IsPlain() const
         return FALSE;
     if (dwType == REG_DWORD)
         return cbData == sizeof(DWORD) && Number() <= 1;
-    const char* pszText = reinterpret_cast<const char*>(data);
-    return dwType == REG_SZ && strnlen(pszText, cbData) == 1 &&
-           (pszText[0] == kAskFirst[0] || pszText[0] == kStartAtOnce[0]);
+    return dwType == REG_SZ && (ReadsAs(kAskFirst[0]) || ReadsAs(kStartAtOnce[0]));
 }
 
 void CAutoValue::Read(CRegistryKey& key, BOOL bEnumerated, BOOL& bChecked, CWarning& warning)
@@ -111,14 +122,12 @@ void CAutoValue::Read(CRegistryKey& key, BOOL bEnumerated, BOOL& bChecked, CWarn
         return;
     }
 
-    // A plain number as the number it is, anything else as text: the bytes
-    // read, up to the first zero byte. No data at all, or more than can be
-    // read, leaves the box as it was.
-    const char* pszText = reinterpret_cast<const char*>(m_known.data);
+    // A plain number as the number it is, anything else as text. No data at
+    // all, or more than can be read, leaves the box as it was.
     if (m_known.IsPlain() && m_known.dwType == REG_DWORD)
         bChecked = m_known.Number() == 0;
     else if (m_known.dwError == ERROR_SUCCESS && m_known.cbData > 0)
-        bChecked = strnlen(pszText, m_known.cbData) == 1 && pszText[0] == kAskFirst[0];
+        bChecked = m_known.ReadsAs(kAskFirst[0]);
     m_bBoxKnown = bChecked;
     if (m_known.IsPlain())
         return;
@@ -153,13 +162,14 @@ CAutoValue::Outcome CAutoValue::Write(CRegistryKey& key, BOOL bChecked)
 {
     CReading now;
     now.Take(key);
-    // Without a copy of the name, neither a read nor a write can address it.
-    if (now.dwError == kOutOfMemory)
-        return kRefused;
     if (bChecked == m_bBoxKnown)
     {
         if (!m_bKnown)
             return kLeft;
+        // Without a copy of the name, neither a read nor a write can
+        // address it: nothing is known to have changed.
+        if (now.dwError == kOutOfMemory)
+            return kRefused;
         if (!now.IsSameAs(m_known))
             return kChangedMeanwhile;
         if (!m_known.IsPlain())
@@ -167,8 +177,13 @@ CAutoValue::Outcome CAutoValue::Write(CRegistryKey& key, BOOL bChecked)
     }
 
     // A number stays a number, so that Windows reads what the box shows: of
-    // the type Windows tells now or, when it cannot, of the one last known.
-    const DWORD dwType = now.HasType() ? now.dwType : m_bKnown && m_known.HasType() ? m_known.dwType : REG_SZ;
+    // the type Windows tells now; text when there is no value now; when
+    // Windows cannot tell, of the type last known.
+    DWORD dwType = REG_SZ;
+    if (now.HasType())
+        dwType = now.dwType;
+    else if (now.dwError != ERROR_FILE_NOT_FOUND && m_bKnown && m_known.HasType())
+        dwType = m_known.dwType;
     const bool bNumber = dwType == REG_DWORD;
     const bool bAskFirst = bChecked == 1;
     const DWORD dwNumber = bAskFirst ? 0 : 1;
@@ -176,12 +191,9 @@ CAutoValue::Outcome CAutoValue::Write(CRegistryKey& key, BOOL bChecked)
     if (!(bNumber ? key.WriteNumber(dwNumber) : key.WriteString(pszText)))
         return kRefused;
 
-    // What the key holds now, for the next "&Set" on this list.
-    m_known.dwError = ERROR_SUCCESS;
-    m_known.dwType = bNumber ? REG_DWORD : REG_SZ;
-    m_known.cbData = bNumber ? sizeof dwNumber : sizeof kAskFirst;
-    memcpy(m_known.data, bNumber ? static_cast<const void*>(&dwNumber) : pszText, m_known.cbData);
-    m_bKnown = TRUE;
+    // What the key holds now, read back for the next "&Set" on this list.
+    m_known.Take(key);
+    m_bKnown = m_known.HasType();
     m_bBoxKnown = bChecked;
     return kWritten;
 }

@@ -51,22 +51,32 @@ public:
     Outcome Write(CRegistryKey& key, BOOL bChecked);
 
 private:
-    // One read of the value through the ANSI function, as the box is read
-    // from it. Two of them are the same value when Windows answered alike:
-    // the same bytes of the same type, the same size of a value too long to
-    // be read, or no such value both times.
+    // One read of the value as the registry stores it: text in Unicode, so
+    // that a character that the code page lacks, or holds only a look-alike
+    // of ("\xFF10" for "0"), is seen for what it is. Two of them are the same
+    // value when Windows answered alike: the same bytes of the same type,
+    // the same size of a value too long to be read, no such value both
+    // times, or the same refusal (never compared: a listing that met one
+    // read nothing).
     struct CReading
     {
         DWORD dwError = ERROR_FILE_NOT_FOUND;
         DWORD dwType = REG_NONE;
         DWORD cbData = 0;
-        BYTE data[kTextBufferSize] = {};
+        // Room for text of 260 characters.
+        // Only the cbData bytes of a successful read mean anything.
+        BYTE data[kTextBufferSize * sizeof(WCHAR)];
 
         void Take(CRegistryKey& key);
         BOOL IsSameAs(const CReading& other) const;
         // Windows answered with the value's type: it was read, or it was too
         // long to be.
         BOOL HasType() const { return dwError == ERROR_SUCCESS || dwError == ERROR_MORE_DATA; }
+        BOOL IsText() const { return dwType == REG_SZ || dwType == REG_EXPAND_SZ; }
+        // Whether the data read as text are exactly the one character c:
+        // text up to its first zero character; other data as text of the
+        // code page, up to their first zero byte.
+        BOOL ReadsAs(char c) const;
         BOOL IsPlain() const;
         // The first four bytes as a number.
         DWORD Number() const

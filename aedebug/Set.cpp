@@ -35,16 +35,18 @@ void TellLost(const CStoredValue& value, DWORD dwError, CWarning& warning)
 {
     WCHAR szType[24];
     GetTypeName(value.GetType(), szType);
-    warning.AddWide(IDS_SET_PREVIOUS_LOST, szType, dwError);
     const DWORD cbData = value.GetSize();
-    int cchLeftOut = 0;
-    if (value.GetType() == REG_SZ || value.GetType() == REG_EXPAND_SZ)
-    {
-        const LPCWSTR pszStored = reinterpret_cast<LPCWSTR>(value.GetData());
-        cchLeftOut = warning.SetLastParagraph(pszStored, static_cast<int>(wcsnlen(pszStored, cbData / sizeof(WCHAR))));
-    }
-    else
-        cchLeftOut = warning.SetLastBytes(value.GetData(), cbData);
+    const bool bText = value.GetType() == REG_SZ || value.GetType() == REG_EXPAND_SZ;
+    const LPCWSTR pszStored = reinterpret_cast<LPCWSTR>(value.GetData());
+    const int cchStored = bText ? static_cast<int>(wcsnlen(pszStored, cbData / sizeof(WCHAR))) : 0;
+    // Nothing to copy: an empty last paragraph would leave the one before it
+    // to pass for the line.
+    const bool bEmpty = bText ? cchStored == 0 : cbData == 0;
+    warning.AddWide(bEmpty ? IDS_SET_PREVIOUS_LOST_EMPTY : IDS_SET_PREVIOUS_LOST, szType, dwError);
+    if (bEmpty)
+        return;
+    const int cchLeftOut =
+        bText ? warning.SetLastParagraph(pszStored, cchStored) : warning.SetLastBytes(value.GetData(), cbData);
     if (cchLeftOut > 0)
     {
         WCHAR szLeftOut[16];

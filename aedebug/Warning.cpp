@@ -83,7 +83,9 @@ int CWarning::SetLastBytes(const BYTE* pData, DWORD cbData)
     const DWORD cbShown = cbData < cbRoom ? cbData : cbRoom;
     FormatBytes(pData, cbShown, m_szText + kLastAt);
     m_cchLast = ::lstrlenW(m_szText + kLastAt);
-    return static_cast<int>(cbData - cbShown) * 3;
+    // The registry holds no value near a gigabyte; the count is kept in range all the same.
+    const DWORD cbLeftOut = cbData - cbShown;
+    return cbLeftOut < 0x10000000 ? static_cast<int>(cbLeftOut * 3) : 0x30000000;
 }
 
 void CWarning::Append(LPCWSTR pszSeparator, LPCWSTR pszText)

@@ -172,12 +172,6 @@ BOOL CRegistryKey::SetValue(const BYTE* pData, DWORD cbData)
     return Succeeded(RegSetValueExA(m_hKey, m_pszValueName, 0, m_dwType, pData, cbData));
 }
 
-LONG CRegistryKey::ReadString(LPBYTE pData, DWORD cbData)
-{
-    m_dwType = REG_SZ;
-    return QueryValue(pData, cbData);
-}
-
 BOOL CRegistryKey::WriteString(LPCSTR pszText)
 {
     return WriteText(pszText, REG_SZ);

@@ -38,16 +38,14 @@ public:
 
     // The value's data as Windows' ANSI functions answer them: text in the
     // code page, where a character that it lacks comes back as '?' or a
-    // look-alike. Nothing that is written back goes through these reads.
+    // look-alike. Nothing that is written back, or decides what is, goes
+    // through this read.
     //
     // 0 when no key is held, -1 when the read failed, otherwise the number of
     // bytes stored. After -1 the buffer's content is undefined. Without a
     // buffer (NULL, 0) it answers the size and type of the value all the same.
     LONG QueryValue(LPBYTE pData, DWORD cbData);
     BOOL SetValue(const BYTE* pData, DWORD cbData);
-    // QueryValue, with REG_SZ as the type asked for: Windows takes the type
-    // as output only, so any value is read all the same.
-    LONG ReadString(LPBYTE pData, DWORD cbData);
     BOOL WriteString(LPCSTR pszText);
     // Text with its zero byte, as REG_SZ or REG_EXPAND_SZ.
     BOOL WriteText(LPCSTR pszText, DWORD dwType);

@@ -51,6 +51,7 @@
 // The check box as a message names it.
 #define IDS_BOX_CHECKED           36
 #define IDS_BOX_CLEAR             37
+#define IDS_SET_PREVIOUS_LOST_EMPTY 38
 // Help text of the main dialog: F1 asks for the help context
 // HID_BASE_RESOURCE + IDD_MAIN, and help shows the string of that dialog's id.
 #define IDS_HELP_MAIN             IDD_MAIN

@@ -107,11 +107,27 @@ const RegValue* FindAuto(const OrderedValues& values)
     return it != values.end() ? &it->second : NULL;
 }
 
-// The data of "Auto" as text, as the program reads them: the bytes up to
-// the first zero byte, or none when they are more than its 260-byte buffer.
+// The bytes that the registry stores for a value of the keys here: their
+// text is of single-byte characters, each a UTF-16 one there.
+size_t StoredSize(const RegValue& value)
+{
+    const bool bText = value.type == REG_SZ || value.type == REG_EXPAND_SZ;
+    return bText ? value.data.size() * 2 : value.data.size();
+}
+
+// "Auto" as the program reads it, as stored: too long for its buffer of
+// 520 bytes, 260 characters of text.
+bool IsAutoTooLong(const RegValue& value)
+{
+    return StoredSize(value) > 520;
+}
+
+// The data of "Auto" as text, as the program reads them: the text up to its
+// first zero, or other data up to their first zero byte; none when they do
+// not fit its buffer.
 std::optional<std::string> AutoText(const RegValue& value)
 {
-    if (value.data.size() > 260)
+    if (IsAutoTooLong(value))
         return std::nullopt;
     const auto zero = std::find(value.data.begin(), value.data.end(), 0);
     return std::string(value.data.begin(), zero);
@@ -142,7 +158,7 @@ enum class AutoBox
 AutoBox AutoBoxOf(const OrderedValues& values)
 {
     const RegValue* pValue = FindAuto(values);
-    if (pValue == NULL || pValue->data.empty() || pValue->data.size() > 260)
+    if (pValue == NULL || pValue->data.empty() || IsAutoTooLong(*pValue))
         return AutoBox::kKept;
     if (IsPlainAuto(pValue) && pValue->type == REG_DWORD)
         return *reinterpret_cast<const DWORD*>(pValue->data.data()) == 0 ? AutoBox::kChecked : AutoBox::kUnchecked;
@@ -181,8 +197,8 @@ std::string Hex(const std::vector<BYTE>& data)
 std::string AutoTold(const RegValue& value, bool bChecked)
 {
     const std::string box = ProgramText(bChecked ? IDS_BOX_CHECKED : IDS_BOX_CLEAR);
-    if (value.data.size() > 260)
-        return Told(IDS_LIST_AUTO_TOO_LONG, TypeName(value.type), ERROR_SUCCESS, std::to_string(value.data.size()),
+    if (IsAutoTooLong(value))
+        return Told(IDS_LIST_AUTO_TOO_LONG, TypeName(value.type), ERROR_SUCCESS, std::to_string(StoredSize(value)),
                     box);
     // Text of more than 200 characters, or more than 64 bytes of other data,
     // is cut and marked so.
@@ -331,8 +347,11 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
                              atStart.find(ProgramText(IDS_LIST_NOT_READ, kAeDebugPath)) != std::string::npos ||
                              atStart.find(ProgramText(IDS_LIST_NOT_CLEARED)) != std::string::npos;
     const bool bAutoAsked = (IsPlainAuto(pAutoBefore) && !bAutoUnread) || bChecked != bBoxAtOpen;
+    // A read of "Auto" refused as if it were gone makes it text, as for none.
     const RegValue autoAsked = AutoFor(pAutoBefore, bChecked);
-    const bool bAutoDone = bAutoAsked ? pAutoAfter != NULL && *pAutoAfter == autoAsked : same(pAutoBefore, pAutoAfter);
+    const bool bAutoDone = bAutoAsked ? pAutoAfter != NULL && (*pAutoAfter == autoAsked ||
+                                                               (bRefused && *pAutoAfter == AutoFor(NULL, bChecked)))
+                                      : same(pAutoBefore, pAutoAfter);
     EXPECT_TRUE(same(pAutoBefore, pAutoAfter) || bAutoDone)
         << "Auto: " << (pAutoAfter ? ::testing::PrintToString(*pAutoAfter) : "(none)");
 
@@ -719,8 +738,10 @@ protected:
 };
 
 // A key of the refused-call cases: its values, the row selected and the
-// box, what "&Set" changes and tells when nothing is refused, and whether it
-// then puts "Previous debugger" back once Windows refuses "Debugger".
+// box, what "&Set" changes and tells when nothing is refused, whether it
+// then puts "Previous debugger" back once Windows refuses "Debugger", and
+// whether "Debugger" cannot be read as text, so that the program asks
+// whether it is there at all (the one read through the ANSI function).
 struct RefusalCase
 {
     const char* what;
@@ -730,6 +751,7 @@ struct RefusalCase
     OrderedValues changes;
     Messages told;
     bool bPutsBack;
+    bool bAsksIfThere = false;
 };
 
 const std::vector<RefusalCase>& RefusalCases()
@@ -751,10 +773,10 @@ const std::vector<RefusalCase>& RefusalCases()
             { "typical, the row equal to the active one", typical, "Same", false, {}, {}, false },
             { "no Debugger, Auto a number",
               { { "Auto", Dword(0) }, { "Previous debugger", Sz(kPrevious) }, { "Other", Sz(kOther) } }, "Other", false,
-              { { "Auto", Dword(1) }, { "Debugger", Sz(kOther) } }, {}, false },
+              { { "Auto", Dword(1) }, { "Debugger", Sz(kOther) } }, {}, false, true },
             { "unreadable Debugger",
               { { "Debugger", Raw(REG_BINARY, "bin") }, { "Previous debugger", Sz(kPrevious) }, { "Other", Sz(kOther) } },
-              "Other", true, { { "Auto", Sz("0") } }, { Told(IDS_SET_ACTIVE_UNKNOWN) }, false },
+              "Other", true, { { "Auto", Sz("0") } }, { Told(IDS_SET_ACTIVE_UNKNOWN) }, false, true },
             // "Debugger" is read by its name, and saved.
             { "the listing stops before Debugger",
               { { "Alpha", Sz(kOther) }, { name260, Sz(kOther) }, { "Debugger", Sz(kActive) },
@@ -840,8 +862,13 @@ TEST_P(EveryRefusedCallTest, KeepsEveryCommandLine)
     // Calls met through the hook: none would mean the hook never took the
     // import over, and every refusal above proved nothing. "Previous
     // debugger" is written back only where there was one to keep and
-    // Windows refused "Debugger".
-    const bool bMeets = refusal.function != RegistryFaults::kRegSetValueExW || c.bPutsBack;
+    // Windows refused "Debugger"; the ANSI read asks only whether a value
+    // that could not be read is there.
+    bool bMeets = true;
+    if (refusal.function == RegistryFaults::kRegSetValueExW)
+        bMeets = c.bPutsBack;
+    else if (refusal.function == RegistryFaults::kRegQueryValueExA)
+        bMeets = c.bAsksIfThere;
     EXPECT_EQ(nListed + nSet > 0, bMeets) << pszName << (bMeets ? " never came through its hook" : " was called");
 }
 

@@ -177,7 +177,7 @@ TEST_F(ListingAndSetTest, AutoIsShownAsReadAndOnlyAPlainOneIsWrittenUnasked)
           Raw(REG_DWORD, std::string(2, '\0')), Dword(0) },
         // Windows' words would mislead for text too long: it refused nothing.
         { "too long for the buffer", Sz(std::string(300, '0')), false,
-          Told(IDS_LIST_AUTO_TOO_LONG, "REG_SZ", ERROR_SUCCESS, "301", ProgramText(IDS_BOX_CLEAR)),
+          Told(IDS_LIST_AUTO_TOO_LONG, "REG_SZ", ERROR_SUCCESS, "602", ProgramText(IDS_BOX_CLEAR)),
           Sz(std::string(300, '0')), Sz("0") },
         // Told cut short, and marked so, never as empty.
         { "text of 259 characters", Sz(std::string(259, 'x')), false,
@@ -218,6 +218,21 @@ TEST_F(ListingAndSetTest, AutoIsShownAsReadAndOnlyAPlainOneIsWrittenUnasked)
             EXPECT_EQ(m_key.Get("Debugger"), Sz(kWinedbg));
         }
     }
+
+    // A full-width zero, which the ANSI functions hand back as "0", is no
+    // plain value: told as it is, and left.
+    m_key.RemoveAll();
+    m_key.Set("Debugger", Sz(kWinedbg));
+    m_key.SetWide(L"Auto", L"\xFF10");
+    Messages told;
+    Run(
+        [&](HWND hDlg) {
+            EXPECT_FALSE(IsChecked(hDlg));
+            PressSet(hDlg);
+        },
+        &told);
+    EXPECT_EQ(told, Messages{ AutoOdd("REG_SZ", "\"\xEF\xBC\x90\"", false) });
+    EXPECT_EQ(m_key.GetWide(L"Auto"), std::wstring(L"\xFF10"));
 }
 
 TEST_F(ListingAndSetTest, SetWritesAutoAndChangesDebuggerOnlyForANewCommandLine)
@@ -490,6 +505,8 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
           40000 - 32767 },
         // The listing after Set tells of "Auto": its paragraph comes before the line.
         { "not put back, and an Auto to tell of", Sz(kBeta), true, "REG_SZ", kBeta, 0, Sz("00") },
+        // No line to copy: no last paragraph that another could pass for.
+        { "empty text, not put back", Sz(""), true, "REG_SZ", "", 0, Sz("00") },
     };
     for (const auto& c : cases)
     {
@@ -522,16 +539,21 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
                     EXPECT_EQ(SelectedRows(List(hDlg)), std::vector<int>{ RowOf(hDlg, "Alpha") });
                     return;
                 }
-                std::string expected = Both(Told(IDS_SET_DEBUGGER_REFUSED, "", ERROR_ACCESS_DENIED),
-                                            Told(IDS_SET_PREVIOUS_LOST, c.type, ERROR_ACCESS_DENIED));
+                std::string expected =
+                    Both(Told(IDS_SET_DEBUGGER_REFUSED, "", ERROR_ACCESS_DENIED),
+                         Told(c.lost.empty() ? IDS_SET_PREVIOUS_LOST_EMPTY : IDS_SET_PREVIOUS_LOST, c.type,
+                              ERROR_ACCESS_DENIED));
                 if (c.nLeftOut > 0)
                     expected = Both(expected, Told(IDS_SET_LOST_CUT, std::to_string(c.nLeftOut)));
                 if (!toldAtStart.empty())
                     expected = Both(expected, toldAtStart.front());
                 ASSERT_EQ(told.size(), 1u);
-                EXPECT_EQ(told.front(), Both(expected, c.lost));
+                EXPECT_EQ(told.front(), c.lost.empty() ? expected : Both(expected, c.lost));
                 // The line is the last paragraph, to copy whole.
-                EXPECT_EQ(told.front().substr(told.front().rfind("\n\n") + 2), c.lost);
+                if (!c.lost.empty())
+                {
+                    EXPECT_EQ(told.front().substr(told.front().rfind("\n\n") + 2), c.lost);
+                }
                 EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
             },
             &toldAtStart);
@@ -555,8 +577,9 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
     m_key.Set("Alpha", Sz(kAlpha));
     Run([&](HWND hDlg) {
         SelectByName(hDlg, "Alpha");
-        // Set reads "Debugger" again, then the size of "Previous debugger".
-        faults.Arm(RegistryFaults::kRegQueryValueExW, 2, ERROR_ACCESS_DENIED, dwUiThread);
+        // Set reads "Auto", reads it back once written, reads "Debugger"
+        // again, then the size of "Previous debugger".
+        faults.Arm(RegistryFaults::kRegQueryValueExW, 4, ERROR_ACCESS_DENIED, dwUiThread);
         EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_PREVIOUS_NOT_KEPT, "", ERROR_ACCESS_DENIED) });
         faults.Disarm();
     });
@@ -621,6 +644,8 @@ TEST_F(ListingAndSetTest, AutoThatAnotherProgramChangedIsLeftAndListedAgain)
         { "text 1, then abc, the box checked", Sz("1"), Sz("abc"), true, Sz("0"), false, true },
         { "the number 0, then text 0, the box cleared", Dword(0), Sz("0"), true, Sz("1"), false, false },
         { "text 1, then the number 1, the box checked", Sz("1"), Dword(1), true, Dword(0), false, true },
+        // A value that is gone has no type to keep: text, as for none.
+        { "the number 1, then removed, the box checked", Dword(1), std::nullopt, true, Sz("0"), false, true },
         // Unchanged: a plain value is written every time, as before.
         { "text 0, written again alike", Sz("0"), Sz("0"), false, Sz("0"), false, true },
         { "the number 1, written again alike", Dword(1), Dword(1), false, Dword(1), false, false },
@@ -678,6 +703,17 @@ TEST_F(ListingAndSetTest, AutoThatAnotherProgramChangedIsLeftAndListedAgain)
             expectedAtStart = { AutoOdd("REG_SZ", "\"00\"", false) };
         EXPECT_EQ(toldAtStart, expectedAtStart);
     }
+
+    // A change to a look-alike that the ANSI functions hand back as the
+    // same text is a change all the same.
+    m_key.RemoveAll();
+    m_key.Set("Auto", Sz("0"));
+    Run([&](HWND hDlg) {
+        m_key.SetWide(L"Auto", L"\xFF10");
+        EXPECT_EQ(PressSetTelling(hDlg),
+                  Messages{ Both(Told(IDS_SET_AUTO_CHANGED), AutoOdd("REG_SZ", "\"\xEF\xBC\x90\"", false)) });
+        EXPECT_EQ(m_key.GetWide(L"Auto"), std::wstring(L"\xFF10"));
+    });
 
     // After a Set that wrote the box, the box and "Auto" are as that Set
     // left them: another program's change is seen by the next Set too.
@@ -914,8 +950,8 @@ TEST_F(ListingAndSetTest, ListingThatWindowsCutsShortIsTold)
           { { "Alpha", kAlpha }, { "Debugger", kWinedbg } }, Told(IDS_LIST_ROW_REFUSED, "Beta") },
         { "the list not cleared", RegistryFaults::kListRowMessage, 1, ERROR_NOT_ENOUGH_MEMORY, {},
           Told(IDS_LIST_NOT_CLEARED) },
-        // "Auto" is read last, and the only value read with the ANSI function.
-        { "Auto refused", RegistryFaults::kRegQueryValueExA, 1, ERROR_ACCESS_DENIED,
+        // "Auto" is read last, after Alpha, Beta and Debugger.
+        { "Auto refused", RegistryFaults::kRegQueryValueExW, 4, ERROR_ACCESS_DENIED,
           { { "Alpha", kAlpha }, { "Beta", kBeta }, { "Debugger", kWinedbg } },
           Told(IDS_LIST_AUTO_UNREADABLE, "", ERROR_ACCESS_DENIED) },
     };

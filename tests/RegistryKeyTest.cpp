@@ -45,7 +45,6 @@ TEST_F(RegistryKeyTest, EmptyObjectAnswersWithoutTouchingBufferOrRegistry)
     EXPECT_FALSE(key.Reopen());
     EXPECT_FALSE(key.EnumValueName(0, reinterpret_cast<LPSTR>(buffer), kCapacity));
     EXPECT_EQ(key.QueryValue(buffer, kCapacity), 0);
-    EXPECT_EQ(key.ReadString(buffer, kCapacity), 0);
     EXPECT_FALSE(key.SetValue(data, sizeof data));
     EXPECT_FALSE(key.WriteString("x"));
     key.Close();
@@ -89,7 +88,7 @@ TEST_F(RegistryKeyTest, SetRootAcceptsTheSevenClassicRootsOnly)
             continue;
         // Nothing is held: a read answers 0, not -1, and an open fails.
         BYTE buffer[kCapacity];
-        EXPECT_EQ(key.ReadString(buffer, kCapacity), 0);
+        EXPECT_EQ(key.QueryValue(buffer, kCapacity), 0);
         EXPECT_FALSE(key.OpenSubKey("SOFTWARE"));
         // The path was stored all the same: a root set later opens it.
         key.SetRoot(HKEY_LOCAL_MACHINE);
@@ -108,7 +107,7 @@ TEST_F(RegistryKeyTest, FailedOpenKeepsRootHeldAndStoresThePath)
     // fails (-1) instead of answering "no key" (0).
     key.SetValueName("no such value");
     BYTE buffer[kCapacity];
-    EXPECT_EQ(key.ReadString(buffer, kCapacity), -1);
+    EXPECT_EQ(key.QueryValue(buffer, kCapacity), -1);
 
     // The new path was kept: once the key exists, Reopen opens it.
     TestKey created(missing);
@@ -116,7 +115,7 @@ TEST_F(RegistryKeyTest, FailedOpenKeepsRootHeldAndStoresThePath)
     created.Set("probe", Sz("found"));
     ASSERT_TRUE(key.Reopen());
     key.SetValueName("probe");
-    EXPECT_EQ(key.ReadString(buffer, kCapacity), 6);
+    EXPECT_EQ(key.QueryValue(buffer, kCapacity), 6);
     EXPECT_STREQ(reinterpret_cast<char*>(buffer), "found");
 }
 
@@ -137,12 +136,12 @@ TEST_F(RegistryKeyTest, SecondOpenIsRelativeToTheFirstAndReleasesIt)
 
         char buffer[kCapacity];
         key.SetValueName("where");
-        EXPECT_EQ(key.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), 6);
+        EXPECT_EQ(key.QueryValue(reinterpret_cast<LPBYTE>(buffer), kCapacity), 6);
         EXPECT_STREQ(buffer, "child");
 
         // A failed open below the child changes nothing.
         EXPECT_FALSE(key.OpenSubKey("Missing"));
-        EXPECT_EQ(key.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), 6);
+        EXPECT_EQ(key.QueryValue(reinterpret_cast<LPBYTE>(buffer), kCapacity), 6);
         EXPECT_STREQ(buffer, "child");
     }
     EXPECT_EQ(OpenHandleCount(), nBefore) << "destruction left the key open";
@@ -248,7 +247,7 @@ TEST_F(RegistryKeyTest, ReadsAnswerTheBytesStoredAndLeaveTheType)
         key.SetValueName("value");
         BYTE buffer[kCapacity];
         memset(buffer, 0xCC, sizeof buffer);
-        EXPECT_EQ(key.ReadString(buffer, kCapacity), c.nExpected);
+        EXPECT_EQ(key.QueryValue(buffer, kCapacity), c.nExpected);
         if (c.nExpected < 0)
             continue;
         EXPECT_EQ(key.GetType(), c.stored.type);
@@ -265,7 +264,7 @@ TEST_F(RegistryKeyTest, ReadsAnswerTheBytesStoredAndLeaveTheType)
     Open(key);
     key.SetValueName("missing");
     BYTE buffer[kCapacity];
-    EXPECT_EQ(key.ReadString(buffer, kCapacity), -1);
+    EXPECT_EQ(key.QueryValue(buffer, kCapacity), -1);
 }
 
 TEST_F(RegistryKeyTest, WriteStringStoresTextWithItsZeroByteAsRegSz)
@@ -298,7 +297,7 @@ TEST_F(RegistryKeyTest, WithoutAValueNameReadsAndWritesAddressTheDefaultValue)
     CRegistryKey key;
     Open(key);
     char buffer[kCapacity];
-    EXPECT_EQ(key.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), 12);
+    EXPECT_EQ(key.QueryValue(reinterpret_cast<LPBYTE>(buffer), kCapacity), 12);
     EXPECT_STREQ(buffer, "old default");
     EXPECT_TRUE(key.WriteString("new default"));
     EXPECT_EQ(m_scratch.Get(""), Sz("new default"));
@@ -376,7 +375,7 @@ TEST_F(RegistryKeyTest, KeyWithoutWriteAccessOpensForReadingOnlyAndTellsWhy)
         EXPECT_EQ(key.GetError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
         // Still on the root: the key's value is out of reach.
         key.SetValueName("Debugger");
-        EXPECT_EQ(key.ReadString(buffer, kCapacity), -1);
+        EXPECT_EQ(key.QueryValue(buffer, kCapacity), -1);
         EXPECT_EQ(key.GetError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     }
     {
@@ -385,7 +384,7 @@ TEST_F(RegistryKeyTest, KeyWithoutWriteAccessOpensForReadingOnlyAndTellsWhy)
         ASSERT_TRUE(key.OpenSubKey(path.c_str(), KEY_QUERY_VALUE));
         EXPECT_EQ(key.GetError(), static_cast<DWORD>(ERROR_SUCCESS));
         key.SetValueName("Debugger");
-        EXPECT_EQ(key.ReadString(buffer, kCapacity), 5);
+        EXPECT_EQ(key.QueryValue(buffer, kCapacity), 5);
         EXPECT_FALSE(key.WriteString("lost"));
         EXPECT_EQ(key.GetError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     }
@@ -458,7 +457,7 @@ TEST_F(RegistryKeyTest, FailedCopiesNeverAddressAnotherValueOrKey)
 
     // Neither the old name nor the unnamed default value may stand in.
     char buffer[kCapacity];
-    EXPECT_EQ(key.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), -1);
+    EXPECT_EQ(key.QueryValue(reinterpret_cast<LPBYTE>(buffer), kCapacity), -1);
     // The program's own memory ran out: not a refusal of Windows'.
     EXPECT_EQ(key.GetError(), kOutOfMemory);
     EXPECT_FALSE(key.WriteString("written"));
@@ -466,7 +465,7 @@ TEST_F(RegistryKeyTest, FailedCopiesNeverAddressAnotherValueOrKey)
     EXPECT_EQ(m_scratch.ValueMap(), (std::map<std::string, RegValue>{ { "", Sz("default") }, { "named", Sz("named") } }));
 
     key.SetValueName("named");
-    EXPECT_EQ(key.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), 6);
+    EXPECT_EQ(key.QueryValue(reinterpret_cast<LPBYTE>(buffer), kCapacity), 6);
 
     // A path that cannot be copied is a key that cannot be opened.
     CRegistryKey other;
@@ -475,7 +474,7 @@ TEST_F(RegistryKeyTest, FailedCopiesNeverAddressAnotherValueOrKey)
     EXPECT_FALSE(other.OpenSubKey(m_scratch.Path().c_str()));
     EXPECT_EQ(other.GetError(), kOutOfMemory);
     other.SetValueName("named");
-    EXPECT_EQ(other.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), -1) << "a key was opened after all";
+    EXPECT_EQ(other.QueryValue(reinterpret_cast<LPBYTE>(buffer), kCapacity), -1) << "a key was opened after all";
     EXPECT_FALSE(other.Reopen()) << "the root itself was opened in place of the lost path";
 
     // Nor, with a key open, is that key opened again in place of the path.
@@ -484,6 +483,6 @@ TEST_F(RegistryKeyTest, FailedCopiesNeverAddressAnotherValueOrKey)
     EXPECT_FALSE(key.OpenSubKey("Sub"));
     EXPECT_FALSE(key.Reopen());
     key.SetValueName("named");
-    EXPECT_EQ(key.ReadString(reinterpret_cast<LPBYTE>(buffer), kCapacity), 6) << "the open key was let go";
+    EXPECT_EQ(key.QueryValue(reinterpret_cast<LPBYTE>(buffer), kCapacity), 6) << "the open key was let go";
 }
 }
