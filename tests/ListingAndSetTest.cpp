@@ -570,36 +570,38 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         }
     }
 
-    // What "Previous debugger" holds cannot be kept: nothing is replaced.
-    m_key.RemoveAll();
-    m_key.Set("Debugger", Sz(kWinedbg));
-    m_key.Set("Previous debugger", Sz(kBeta));
-    m_key.Set("Alpha", Sz(kAlpha));
-    Run([&](HWND hDlg) {
-        SelectByName(hDlg, "Alpha");
-        // Set reads "Auto", reads it back once written, reads "Debugger"
-        // again, then the size of "Previous debugger".
-        faults.Arm(RegistryFaults::kRegQueryValueExW, 4, ERROR_ACCESS_DENIED, dwUiThread);
-        EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_PREVIOUS_NOT_KEPT, "", ERROR_ACCESS_DENIED) });
-        faults.Disarm();
-    });
-    EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("1") },
-                                        { "Debugger", Sz(kWinedbg) },
-                                        { "Previous debugger", Sz(kBeta) },
-                                        { "Alpha", Sz(kAlpha) } }));
-
-    // Nor when another program keeps making it longer than it was at each
-    // read: that is no refusal of Windows', and is told as what it is.
-    Run([&](HWND hDlg) {
-        SelectByName(hDlg, "Alpha");
-        faults.GrowWhileRead(L"Previous debugger");
-        EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_PREVIOUS_NOT_KEPT, "", kKeptChanging) });
-        faults.Disarm();
-    });
-    EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("1") },
-                                        { "Debugger", Sz(kWinedbg) },
-                                        { "Previous debugger", Sz(kBeta) },
-                                        { "Alpha", Sz(kAlpha) } }));
+    // What "Previous debugger" holds cannot be kept: nothing is replaced,
+    // whether Windows refused to read it or another program kept making it
+    // longer than it was at each read, which is no refusal and is told as
+    // what it is. Set reads "Auto", reads it back once written, reads
+    // "Debugger" again, then the size of "Previous debugger".
+    const struct
+    {
+        const char* what;
+        bool bGrowing;
+        DWORD dwReason;
+    } unkept[] = { { "read refused", false, ERROR_ACCESS_DENIED }, { "kept changing", true, kKeptChanging } };
+    for (const auto& c : unkept)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        m_key.Set("Debugger", Sz(kWinedbg));
+        m_key.Set("Previous debugger", Sz(kBeta));
+        m_key.Set("Alpha", Sz(kAlpha));
+        Run([&](HWND hDlg) {
+            SelectByName(hDlg, "Alpha");
+            if (c.bGrowing)
+                faults.GrowWhileRead(L"Previous debugger");
+            else
+                faults.Arm(RegistryFaults::kRegQueryValueExW, 4, ERROR_ACCESS_DENIED, dwUiThread);
+            EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_PREVIOUS_NOT_KEPT, "", c.dwReason) });
+            faults.Disarm();
+        });
+        EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("1") },
+                                            { "Debugger", Sz(kWinedbg) },
+                                            { "Previous debugger", Sz(kBeta) },
+                                            { "Alpha", Sz(kAlpha) } }));
+    }
 }
 
 TEST_F(ListingAndSetTest, AutoThatAnotherProgramChangedIsLeftAndListedAgain)
