@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iomanip>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -180,16 +179,6 @@ std::string TypeName(DWORD dwType)
     default:
         return "type " + std::to_string(dwType);
     }
-}
-
-// Bytes as the program shows them: hexadecimal, a space between two.
-std::string Hex(const std::vector<BYTE>& data)
-{
-    std::ostringstream os;
-    for (size_t i = 0; i < data.size(); ++i)
-        os << (i > 0 ? " " : "") << std::uppercase << std::hex << std::setw(2) << std::setfill('0')
-           << static_cast<int>(data[i]);
-    return os.str();
 }
 
 // What the listing tells of an "Auto" that is not plain, the box then

@@ -112,22 +112,6 @@ TEST_F(ListingAndSetTest, ListingShowsNamedValuesAndTheCheckBoxFollowsAuto)
     }
 }
 
-// Bytes as the program shows data that are not text: hexadecimal, a space
-// between two.
-std::string Hex(const std::string& bytes)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char b : bytes)
-    {
-        if (!hex.empty())
-            hex += ' ';
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 0x0F];
-    }
-    return hex;
-}
-
 // What the listing tells of an "Auto" that is not a plain value: its type,
 // its data as the registry editor shows them, and the box as it left it.
 std::string AutoOdd(const char* type, const std::string& data, bool bChecked)
@@ -183,7 +167,7 @@ TEST_F(ListingAndSetTest, AutoIsShownAsReadAndOnlyAPlainOneIsWrittenUnasked)
         { "text of 259 characters", Sz(std::string(259, 'x')), false,
           AutoOdd("REG_SZ", "\"" + std::string(200, 'x') + "\"...", false), Sz(std::string(259, 'x')), Sz("0") },
         { "binary data of 100 bytes", Raw(REG_BINARY, hundred), false,
-          AutoOdd("REG_BINARY", Hex(hundred.substr(0, 64)) + "...", false), Raw(REG_BINARY, hundred), Sz("0") },
+          AutoOdd("REG_BINARY", Hex(Raw(REG_BINARY, hundred.substr(0, 64)).data) + "...", false), Raw(REG_BINARY, hundred), Sz("0") },
     };
     for (const auto& c : cases)
     {
@@ -500,7 +484,7 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         { "REG_BINARY, not put back", Raw(REG_BINARY, "\x01\xAB"), true, "REG_BINARY", "01 AB" },
         { "text the code page lacks, not put back", std::nullopt, true, "REG_SZ", cyrillicUtf8 },
         { "a long line, not put back", Sz(longLine), true, "REG_SZ", longLine },
-        { "several KiB of binary data, not put back", Raw(REG_BINARY, binary), true, "REG_BINARY", Hex(binary) },
+        { "several KiB of binary data, not put back", Raw(REG_BINARY, binary), true, "REG_BINARY", Hex(Raw(REG_BINARY, binary).data) },
         { "longer than Windows starts, not put back", Sz(tooLong), true, "REG_SZ", tooLong.substr(0, 32767),
           40000 - 32767 },
         // The listing after Set tells of "Auto": its paragraph comes before the line.

@@ -97,6 +97,20 @@ std::string ProgramText(UINT nID, const std::string& insert, const std::string& 
     return text;
 }
 
+std::string Hex(const std::vector<BYTE>& bytes)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const BYTE b : bytes)
+    {
+        if (!hex.empty())
+            hex += ' ';
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 0x0F];
+    }
+    return hex;
+}
+
 std::string WindowsText(DWORD dwError)
 {
     char szText[1024] = {};

@@ -35,6 +35,9 @@ std::string UnreadableMarker();
 // %2 by insert2 and its %3 by insert3.
 std::string ProgramText(UINT nID, const std::string& insert = "", const std::string& insert2 = "",
                         const std::string& insert3 = "");
+// Bytes as the program shows data that are not text: hexadecimal in
+// capitals, a space between two.
+std::string Hex(const std::vector<BYTE>& bytes);
 // Windows' own words for an error, without their line end.
 std::string WindowsText(DWORD dwError);
 // The reason a message gives for dwError: Windows' words, or the program's
