@@ -24,9 +24,10 @@ protected:
     // The listing, which adds to warning what it could not do: the list may
     // then be incomplete, or the check box not what "Auto" holds.
     void RefreshDebuggerList(CWarning& warning);
-    // The active command line from "Debugger", the value that key
-    // addresses, when the enumeration did not reach it.
-    void ReadUnlistedDebugger(CRegistryKey& key);
+    // The active command line from "Debugger", named pszDebugger, the value
+    // that key addresses, when the enumeration did not reach it; adds to
+    // warning when it could not be read.
+    void ReadUnlistedDebugger(CRegistryKey& key, LPCSTR pszDebugger, CWarning& warning);
     BOOL OpenAeDebugKey(CRegistryKey& key, REGSAM samDesired) const;
     // Makes the selected row's command line the active one, on the key that
     // "&Set" opened; adds to warning what it could not do. TRUE when the

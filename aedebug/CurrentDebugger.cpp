@@ -1,10 +1,13 @@
 #include "CurrentDebugger.h"
 
 #include "RowData.h"
+#include "registry/RegistryKey.h"
 
 BOOL CCurrentDebugger::Set(LPCSTR pszText, DWORD dwType)
 {
-    m_bKnown = IsTextType(dwType) && m_strText.SetString(pszText);
+    const bool bText = IsTextType(dwType);
+    m_bKnown = bText && m_strText.SetString(pszText);
+    m_dwReadError = bText && !m_bKnown ? kOutOfMemory : ERROR_SUCCESS;
     if (!m_bKnown)
         m_strText.SetString("");
     m_dwType = m_bKnown ? dwType : REG_NONE;
@@ -16,6 +19,15 @@ void CCurrentDebugger::SetNone()
     m_strText.SetString("");
     m_dwType = REG_NONE;
     m_bKnown = TRUE;
+    m_dwReadError = ERROR_SUCCESS;
+}
+
+void CCurrentDebugger::SetNotRead(DWORD dwError)
+{
+    m_strText.SetString("");
+    m_dwType = REG_NONE;
+    m_bKnown = FALSE;
+    m_dwReadError = dwError;
 }
 
 BOOL CCurrentDebugger::IsSameAs(LPCSTR pszText, DWORD dwType) const

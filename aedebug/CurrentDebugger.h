@@ -5,7 +5,8 @@
 // The active command line, "Debugger", as the last listing or the last
 // "&Set" found it: either known, its text and type, or not known at all.
 // Known without text is a key with no active command line: no "Debugger",
-// or an empty one.
+// or an empty one. Not known, it either is no whole text, or it could not
+// be read at all.
 class CCurrentDebugger
 {
 public:
@@ -16,13 +17,19 @@ public:
     // there is no "Debugger"; only for a known one.
     LPCSTR GetText() const { return m_strText; }
     DWORD GetType() const { return m_dwType; }
+    // Why it could not be read: Windows' refusal, or kOutOfMemory; for one
+    // that was read, or is known, ERROR_SUCCESS.
+    DWORD GetReadError() const { return m_dwReadError; }
 
     // Known as this text of this type when it is REG_SZ or REG_EXPAND_SZ;
     // FALSE, and not known, for any other type (a value that could not be
-    // read as text) and when there is no memory for the text.
+    // read as text), and when there is no memory for the text, which then
+    // counts as not read.
     BOOL Set(LPCSTR pszText, DWORD dwType);
     // Known: there is no "Debugger".
     void SetNone();
+    // Not known: it could not be read, for dwError.
+    void SetNotRead(DWORD dwError);
 
     // Whether a command line of that type is this one: the same bytes of the
     // same type, or no text where there is none. Letters differ in meaning
@@ -38,4 +45,5 @@ private:
     CString m_strText;
     DWORD m_dwType = REG_NONE;
     BOOL m_bKnown = FALSE;
+    DWORD m_dwReadError = ERROR_SUCCESS;
 };

@@ -78,11 +78,15 @@ void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
     char szName[kTextBufferSize];
     int nRows = 0;
     LONG nIndex = 0;
+    LONG nRemovedAt = -1;
     for (; key.EnumValueName(nIndex, szName, kTextBufferSize); ++nIndex)
     {
-        LPARAM lRow = kNameNotInCodePage;
+        // A name that no value can be read by is shown all the same, and is
+        // never taken for one of the names that count.
+        const DWORD dwName = key.GetError();
+        LPARAM lRow = dwName == kNameHoldsZero ? kNameWithZero : kNameNotInCodePage;
         LPCSTR pszCommandLine = strUnreadable;
-        if (key.GetError() != ERROR_NO_UNICODE_TRANSLATION)
+        if (dwName == ERROR_SUCCESS)
         {
             if (strAuto.CompareNoCase(szName) == 0)
                 bAutoEnumerated = TRUE;
@@ -90,15 +94,39 @@ void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
                 continue;
 
             key.SetValueName(szName);
-            const DWORD dwType = ReadValueText(key, szData, kTextBufferSize) >= 0 ? key.GetType() : REG_NONE;
+            const BOOL bText = ReadValueText(key, szData, kTextBufferSize) >= 0;
+            // Removed since it was enumerated: it is not in the key, and the
+            // value after it has moved up to its index, which is enumerated
+            // again, once. Another removed there, the next may be passed.
+            if (!bText && key.GetError() == ERROR_FILE_NOT_FOUND)
+            {
+                if (nIndex != nRemovedAt)
+                    nRemovedAt = nIndex--;
+                else
+                    warning.Add(IDS_LIST_VALUE_GONE, szName);
+                continue;
+            }
+            DWORD dwNotRead = !bText && IsReadRefused(key) ? key.GetError() : ERROR_SUCCESS;
+            const DWORD dwType = bText ? key.GetType() : REG_NONE;
             if (strDebugger.CompareNoCase(szName) == 0)
             {
                 bDebuggerListed = TRUE;
-                m_currentDebugger.Set(szData, dwType);
+                if (dwNotRead != ERROR_SUCCESS)
+                    m_currentDebugger.SetNotRead(dwNotRead);
+                else if (!m_currentDebugger.Set(szData, dwType))
+                    dwNotRead = m_currentDebugger.GetReadError();
             }
-            lRow = dwType;
-            if (IsTextType(dwType))
-                pszCommandLine = szData;
+            if (dwNotRead != ERROR_SUCCESS)
+            {
+                warning.Add(IDS_LIST_VALUE_NOT_READ, szName, dwNotRead);
+                lRow = kValueNotRead;
+            }
+            else
+            {
+                lRow = dwType;
+                if (IsTextType(dwType))
+                    pszCommandLine = szData;
+            }
         }
 
         // A row the list view could not take whole is left out: the list is
@@ -131,7 +159,7 @@ void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
     if (!bDebuggerListed)
     {
         key.SetValueName(strDebugger);
-        ReadUnlistedDebugger(key);
+        ReadUnlistedDebugger(key, strDebugger, warning);
     }
 
     key.SetValueName(strAuto);
@@ -141,16 +169,20 @@ void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
     key.Close();
 }
 
-void CAeDebugDlg::ReadUnlistedDebugger(CRegistryKey& key)
+void CAeDebugDlg::ReadUnlistedDebugger(CRegistryKey& key, LPCSTR pszDebugger, CWarning& warning)
 {
     // The enumeration also ends at a name too long for its buffer, so a
     // "Debugger" that it did not reach may be there all the same: it is
     // read by its name. Only a key without one has no active command line.
     char szData[kTextBufferSize];
-    const DWORD dwType = ReadValueText(key, szData, kTextBufferSize) >= 0 ? key.GetType() : REG_NONE;
-    if (!IsTextType(dwType) && key.IsValueAbsent())
+    const BOOL bText = ReadValueText(key, szData, kTextBufferSize) >= 0;
+    DWORD dwNotRead = !bText && IsReadRefused(key) ? key.GetError() : ERROR_SUCCESS;
+    if (dwNotRead != ERROR_SUCCESS)
+        m_currentDebugger.SetNotRead(dwNotRead);
+    else if (!bText && key.IsValueAbsent())
         m_currentDebugger.SetNone();
-    else
-        m_currentDebugger.Set(szData, dwType);
+    else if (!m_currentDebugger.Set(szData, bText ? key.GetType() : REG_NONE))
+        dwNotRead = m_currentDebugger.GetReadError();
+    if (dwNotRead != ERROR_SUCCESS)
+        warning.Add(IDS_LIST_VALUE_NOT_READ, pszDebugger, dwNotRead);
 }
-

@@ -13,6 +13,10 @@ inline bool IsTextType(LPARAM lType)
     return lType == REG_SZ || lType == REG_EXPAND_SZ;
 }
 
-// The item data of a row whose name the ANSI code page cannot hold: no
-// value can be read by the name that the row shows.
+// The item data of the rows that "&Set" cannot write, by why: no value can
+// be read by the name that the row shows, as the ANSI code page lacks some
+// of its characters, or as it holds a zero character; or the listing could
+// not read the value.
 const LPARAM kNameNotInCodePage = -1;
+const LPARAM kNameWithZero = -2;
+const LPARAM kValueNotRead = -3;

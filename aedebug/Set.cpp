@@ -18,33 +18,66 @@ const REGSAM kSetAccess = KEY_QUERY_VALUE | KEY_SET_VALUE;
 
 // Whether "Debugger", the value that key addresses, still holds the active
 // command line as the last listing found it or the last "&Set" wrote it.
-bool HoldsTheKnownLine(CRegistryKey& key, const CCurrentDebugger& known)
+// When it could not be read at all, dwNotRead tells why, and nothing is
+// known to have changed.
+bool HoldsTheKnownLine(CRegistryKey& key, const CCurrentDebugger& known, DWORD& dwNotRead)
 {
     char szNow[kTextBufferSize];
     const BOOL bRead = ReadValueText(key, szNow, kTextBufferSize) >= 0;
+    dwNotRead = !bRead && IsReadRefused(key) ? key.GetError() : ERROR_SUCCESS;
+    if (dwNotRead != ERROR_SUCCESS)
+        return false;
     const DWORD dwType = key.GetType();
     return known.IsStill(bRead, szNow, dwType, !bRead && key.IsValueAbsent());
+}
+
+// The sentence that tells why the row's command line cannot be set, by the
+// row's item data.
+UINT WhyNotWritable(LPARAM lRow)
+{
+    static const struct
+    {
+        LPARAM lRow;
+        UINT nID;
+    } kReasons[] = {
+        { kNameNotInCodePage, IDS_SET_NAME_UNREADABLE },
+        { kNameWithZero, IDS_SET_NAME_WITH_ZERO },
+        { kValueNotRead, IDS_SET_ROW_NOT_READ },
+    };
+    for (const auto& reason : kReasons)
+        if (reason.lRow == lRow)
+            return reason.nID;
+    return IDS_SET_ROW_UNREADABLE;
 }
 
 // Tells that what a value held, kept before it was replaced, is in the key
 // no more (Windows refused to put it back, for dwError), and holds it as
 // the message's last paragraph, for the user to copy out of the box: text
-// as it is, other data as their bytes in hexadecimal. Its type is named:
+// as it is, other data, and text that would be cut short at a zero
+// character, as their bytes in hexadecimal. Its type is named:
 // a REG_EXPAND_SZ command line typed back as plain text no longer starts.
 void TellLost(const CStoredValue& value, DWORD dwError, CWarning& warning)
 {
     WCHAR szType[24];
     GetTypeName(value.GetType(), szType);
     const DWORD cbData = value.GetSize();
-    const bool bText = value.GetType() == REG_SZ || value.GetType() == REG_EXPAND_SZ;
     const LPCWSTR pszStored = reinterpret_cast<LPCWSTR>(value.GetData());
-    const int cchStored = bText ? static_cast<int>(wcsnlen(pszStored, cbData / sizeof(WCHAR))) : 0;
+    const int cchAll = static_cast<int>(cbData / sizeof(WCHAR));
+    const int cchStored = static_cast<int>(wcsnlen(pszStored, static_cast<size_t>(cchAll)));
+    // Text is shown as text only when that leaves nothing out: no character
+    // after a zero one but zeros, and no half of a character at the end.
+    const bool bTextType = value.GetType() == REG_SZ || value.GetType() == REG_EXPAND_SZ;
+    bool bText = bTextType && cbData % sizeof(WCHAR) == 0;
+    for (int i = cchStored; bText && i < cchAll; ++i)
+        bText = pszStored[i] == L'\0';
     // Nothing to copy: an empty last paragraph would leave the one before it
     // to pass for the line.
     const bool bEmpty = bText ? cchStored == 0 : cbData == 0;
     warning.AddWide(bEmpty ? IDS_SET_PREVIOUS_LOST_EMPTY : IDS_SET_PREVIOUS_LOST, szType, dwError);
     if (bEmpty)
         return;
+    if (bTextType && !bText)
+        warning.AddWide(IDS_SET_LOST_AS_BYTES, L"");
     const int cchLeftOut =
         bText ? warning.SetLastParagraph(pszStored, cchStored) : warning.SetLastBytes(value.GetData(), cbData);
     if (cchLeftOut > 0)
@@ -121,11 +154,13 @@ BOOL CAeDebugDlg::SetSelectedCommandLine(CRegistryKey& key, LPCSTR pszPrevious, 
     // A command line that the listing could not read whole is never written.
     char szSelected[kTextBufferSize];
     const LPARAM lType = m_listDebuggers.GetItemData(nSelected);
-    if (!IsTextType(lType) || !m_listDebuggers.GetItemText(nSelected, 1, szSelected, kTextBufferSize))
+    const BOOL bText = IsTextType(lType);
+    if (!bText || !m_listDebuggers.GetItemText(nSelected, 1, szSelected, kTextBufferSize))
     {
         char szName[kTextBufferSize];
         m_listDebuggers.GetItemText(nSelected, 0, szName, kTextBufferSize);
-        warning.Add(lType == kNameNotInCodePage ? IDS_SET_NAME_UNREADABLE : IDS_SET_ROW_UNREADABLE, szName);
+        // A list view that cannot give back the row's text has not read it.
+        warning.Add(WhyNotWritable(bText ? kValueNotRead : lType), szName);
         return FALSE;
     }
 
@@ -143,19 +178,22 @@ BOOL CAeDebugDlg::SetSelectedCommandLine(CRegistryKey& key, LPCSTR pszPrevious, 
         const DWORD dwError = key.GetError();
         if (bRead || key.IsValueAbsent())
         {
-            warning.Add(IDS_SET_DEBUGGER_CHANGED);
+            // One that the listing could not read at all is not known to
+            // have changed.
+            warning.Add(m_currentDebugger.GetReadError() != ERROR_SUCCESS ? IDS_SET_DEBUGGER_NOT_LISTED
+                                                                           : IDS_SET_DEBUGGER_CHANGED);
             return TRUE;
         }
         // A value too long or not text is no refusal of Windows'.
         warning.Add(IDS_SET_ACTIVE_UNKNOWN, "", dwError == ERROR_MORE_DATA ? ERROR_SUCCESS : dwError);
         return FALSE;
     }
-    if (!HoldsTheKnownLine(key, m_currentDebugger))
+    DWORD dwNotRead = ERROR_SUCCESS;
+    if (!HoldsTheKnownLine(key, m_currentDebugger, dwNotRead))
     {
-        // Not read for want of memory: nothing is known to have changed.
-        if (key.GetError() == kOutOfMemory)
+        if (dwNotRead != ERROR_SUCCESS)
         {
-            warning.Add(IDS_SET_ACTIVE_UNKNOWN, "", kOutOfMemory);
+            warning.Add(IDS_SET_ACTIVE_UNKNOWN, "", dwNotRead);
             return FALSE;
         }
         warning.Add(IDS_SET_DEBUGGER_CHANGED);

@@ -25,6 +25,12 @@ LONG ReadValueText(CRegistryKey& key, LPSTR pBuffer, DWORD cbBuffer)
     return nRead;
 }
 
+BOOL IsReadRefused(const CRegistryKey& key)
+{
+    const DWORD dwError = key.GetError();
+    return dwError != ERROR_SUCCESS && dwError != ERROR_MORE_DATA && dwError != ERROR_FILE_NOT_FOUND;
+}
+
 void FormatBytes(const BYTE* pData, DWORD cbData, LPWSTR pszText)
 {
     static const char kDigits[] = "0123456789ABCDEF";

@@ -10,9 +10,17 @@
 // the read failed, the type is neither REG_SZ nor REG_EXPAND_SZ, the text has
 // characters that the ANSI code page lacks, or the data fill the buffer
 // without a zero byte), 0 for empty data, otherwise the number of bytes read.
-// After -1 the buffer holds the empty text, and the key's type is not the
-// value's.
+// After -1 the buffer holds the empty text. The key's type is then the
+// value's only when Windows read the value (GetError answers ERROR_SUCCESS:
+// it is of another type, or its text is not whole here); after a read that
+// failed it means nothing.
 LONG ReadValueText(CRegistryKey& key, LPSTR pBuffer, DWORD cbBuffer);
+
+// After ReadValueText answered -1: whether the value was not read at all,
+// for a reason that GetError gives: Windows refused the read, or the
+// program's memory ran out. Not for a value that was read and is no whole
+// text, is too long, or does not exist.
+BOOL IsReadRefused(const CRegistryKey& key);
 
 // Bytes in hexadecimal, a space between two: pszText has room for three
 // characters a byte.

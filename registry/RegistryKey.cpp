@@ -22,6 +22,13 @@ bool IsUtf8()
     return GetACP() == CP_UTF8;
 }
 
+// As WideCharToMultiByte answers for a buffer too small.
+BOOL TooLong()
+{
+    ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+}
+
 bool IsAcceptedRoot(HKEY hKey)
 {
     for (HKEY hRoot : kAcceptedRoots)
@@ -121,24 +128,74 @@ BOOL CRegistryKey::EnumValueName(LONG nIndex, LPSTR pszName, DWORD cchName)
     // The name is fetched as stored and converted here, as ReadStoredText does
     // with text: the ANSI function hands a character that the code page
     // lacks back as '?' or a look-alike, the name of no value, or of another.
+    // Windows counts the whole name, a zero character inside it included.
     WCHAR szWide[kMaxValueNameChars + 1];
     DWORD cchWide = kMaxValueNameChars + 1;
     if (!Succeeded(RegEnumValueW(m_hKey, static_cast<DWORD>(nIndex), szWide, &cchWide, NULL, NULL, NULL, NULL)))
         return FALSE;
-    const int cbName = static_cast<int>(cchName);
-    BOOL bUsedDefault = FALSE;
-    int cb = WideCharToMultiByte(CP_ACP, IsUtf8() ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, szWide, -1, pszName,
-                                 cbName, NULL, IsUtf8() ? NULL : &bUsedDefault);
-    if (cb > 0 && !bUsedDefault)
-        return TRUE;
-    if (cb == 0 && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER)
-        return Refused(ERROR_MORE_DATA);
-    // As the code page shows it; a name whose shown form is longer than the
-    // buffer is too long all the same.
-    cb = WideCharToMultiByte(CP_ACP, 0, szWide, -1, pszName, cbName, NULL, NULL);
-    if (cb == 0)
+    BOOL bLacked = FALSE;
+    BOOL bZero = FALSE;
+    if (!ShowName(szWide, static_cast<int>(cchWide), pszName, static_cast<int>(cchName), bLacked, bZero))
         return Refused(::GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ERROR_MORE_DATA : ::GetLastError());
-    m_dwError = ERROR_NO_UNICODE_TRANSLATION;
+    m_dwError = bZero ? kNameHoldsZero : bLacked ? ERROR_NO_UNICODE_TRANSLATION : ERROR_SUCCESS;
+    return TRUE;
+}
+
+BOOL CRegistryKey::ShowName(LPWSTR pszWide, int cchWide, LPSTR pszName, int cbName, BOOL& bLacked, BOOL& bZero)
+{
+    const bool bUtf8 = IsUtf8();
+    // UTF-8 holds every character but half of a surrogate pair, which it
+    // takes no stand-in for: the stand-in is put in here.
+    for (int i = 0; bUtf8 && i < cchWide; ++i)
+    {
+        const bool bPaired = IS_HIGH_SURROGATE(pszWide[i]) && i + 1 < cchWide && IS_LOW_SURROGATE(pszWide[i + 1]);
+        if (bPaired)
+            ++i;
+        else if (IS_HIGH_SURROGATE(pszWide[i]) || IS_LOW_SURROGATE(pszWide[i]))
+        {
+            pszWide[i] = L'?';
+            bLacked = TRUE;
+        }
+    }
+    int cb = 0;
+    for (int nStart = 0;;)
+    {
+        int nEnd = nStart;
+        while (nEnd < cchWide && pszWide[nEnd] != L'\0')
+            ++nEnd;
+        // Room for the zero that ends the name, at least. Without best fit,
+        // which would make "\u0100lpha" the name of "Alpha", a character
+        // that the code page lacks shows as a question mark.
+        const int cbRoom = cbName - 1 - cb;
+        if (cbRoom < 0)
+            return TooLong();
+        if (nEnd > nStart)
+        {
+            // 0 bytes of room would ask for the size instead.
+            if (cbRoom == 0)
+                return TooLong();
+            BOOL bDefault = FALSE;
+            const int cbPart = WideCharToMultiByte(CP_ACP, bUtf8 ? 0 : WC_NO_BEST_FIT_CHARS, pszWide + nStart,
+                                                   nEnd - nStart, pszName + cb, cbRoom, bUtf8 ? NULL : "?",
+                                                   bUtf8 ? NULL : &bDefault);
+            if (cbPart == 0)
+                return FALSE;
+            cb += cbPart;
+            bLacked = bLacked || bDefault;
+        }
+        if (nEnd == cchWide)
+            break;
+        // A zero character, which ends the name for every function that
+        // takes one: shown as "\0", so that the name is not taken for the
+        // part before it.
+        if (cbName - 1 - cb < 2)
+            return TooLong();
+        pszName[cb++] = '\\';
+        pszName[cb++] = '0';
+        bZero = TRUE;
+        nStart = nEnd + 1;
+    }
+    pszName[cb] = '\0';
     return TRUE;
 }
 

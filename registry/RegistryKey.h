@@ -8,6 +8,9 @@
 // made); a value kept changing while it was read.
 const DWORD kOutOfMemory = APPLICATION_ERROR_MASK | ERROR_NOT_ENOUGH_MEMORY;
 const DWORD kKeptChanging = APPLICATION_ERROR_MASK | ERROR_MORE_DATA;
+// Not a refusal: a value name holds a zero character, which ends a name for
+// every function that takes one, so no value can be read by it.
+const DWORD kNameHoldsZero = APPLICATION_ERROR_MASK | ERROR_INVALID_NAME;
 
 // One registry key, held for the span of one operation: a predefined root or
 // a key opened below it, the path opened last and the value name in use.
@@ -30,10 +33,11 @@ public:
     void SetValueName(LPCSTR pszValueName);
     // The name of the value at nIndex, as text of the ANSI code page of at
     // most cchName bytes with its zero: FALSE past the last value, and with
-    // ERROR_MORE_DATA for a longer name. A name with characters that the
-    // code page lacks is stored as the code page shows it, with question
-    // marks, and GetError answers ERROR_NO_UNICODE_TRANSLATION: no value can
-    // be read by that name.
+    // ERROR_MORE_DATA for a longer name. A name that no value can be read by
+    // is stored as the code page shows it, and GetError tells why: with
+    // question marks for the characters that the code page lacks,
+    // ERROR_NO_UNICODE_TRANSLATION; with "\0" for a zero character inside
+    // it, kNameHoldsZero. Otherwise GetError answers ERROR_SUCCESS.
     BOOL EnumValueName(LONG nIndex, LPSTR pszName, DWORD cchName);
 
     // The value's data as Windows' ANSI functions answer them: text in the
@@ -85,6 +89,11 @@ public:
 
 private:
     static BOOL ReplaceText(LPSTR& pszField, LPCSTR pszText);
+    // The cchWide characters of a name as the code page shows them, in at
+    // most cbName bytes with a zero; FALSE, with the reason for
+    // GetLastError, when they do not fit. Tells whether the code page lacks
+    // a character and whether a zero character is among them.
+    static BOOL ShowName(LPWSTR pszWide, int cchWide, LPSTR pszName, int cbName, BOOL& bLacked, BOOL& bZero);
     // Keep Windows' answer in m_dwError; both answer whether it succeeded.
     BOOL Refused(DWORD dwError);
     BOOL Succeeded(LONG nResult);

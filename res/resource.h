@@ -52,6 +52,12 @@
 #define IDS_BOX_CHECKED           36
 #define IDS_BOX_CLEAR             37
 #define IDS_SET_PREVIOUS_LOST_EMPTY 38
+#define IDS_LIST_VALUE_NOT_READ   39
+#define IDS_LIST_VALUE_GONE       40
+#define IDS_SET_ROW_NOT_READ      41
+#define IDS_SET_DEBUGGER_NOT_LISTED 42
+#define IDS_SET_NAME_WITH_ZERO    43
+#define IDS_SET_LOST_AS_BYTES     44
 // Help text of the main dialog: F1 asks for the help context
 // HID_BASE_RESOURCE + IDD_MAIN, and help shows the string of that dialog's id.
 #define IDS_HELP_MAIN             IDD_MAIN

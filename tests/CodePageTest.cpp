@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace
 {
@@ -30,6 +31,30 @@ std::string Ansi(const std::wstring& text)
     ansi.resize(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
                                                           &ansi[0], static_cast<int>(ansi.size()), NULL, NULL)));
     return ansi;
+}
+
+// A name as the list shows it: a question mark for each character that the
+// code page lacks, never the look-alike that Windows' best fit makes of it.
+std::string Shown(const std::wstring& name)
+{
+    std::string shown;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        const int cch = IS_HIGH_SURROGATE(name[i]) && i + 1 < name.size() && IS_LOW_SURROGATE(name[i + 1]) ? 2 : 1;
+        char szChar[8] = {};
+        // Half of a surrogate pair is a character of no code page.
+        BOOL bLacked = cch == 1 && (IS_HIGH_SURROGATE(name[i]) || IS_LOW_SURROGATE(name[i]));
+        int cb = 0;
+        if (!bLacked)
+        {
+            const bool bUtf8 = ::GetACP() == CP_UTF8;
+            cb = ::WideCharToMultiByte(CP_ACP, bUtf8 ? 0 : WC_NO_BEST_FIT_CHARS, &name[i], cch, szChar, sizeof szChar,
+                                       NULL, bUtf8 ? NULL : &bLacked);
+        }
+        shown += bLacked || cb == 0 ? std::string("?") : std::string(szChar, static_cast<size_t>(cb));
+        i += static_cast<size_t>(cch - 1);
+    }
+    return shown;
 }
 
 // Three characters, and what each code page makes of them: "あ" takes two
@@ -143,6 +168,20 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
         }
     }
 
+    // None that the code page lacks shows as the name of a value that can
+    // be read; two that it lacks may look alike, each with the marker.
+    std::set<std::string> held = { "Auto", "Debugger" };
+    for (const auto& c : cases)
+        if (heldHere(c) == kHeld)
+            held.insert(Shown(c.name));
+    for (const auto& c : cases)
+    {
+        if (heldHere(c) != kHeld)
+        {
+            EXPECT_EQ(held.count(Shown(c.name)), 0u) << c.label << " shows as a name that can be read";
+        }
+    }
+
     // The row of a name: its place in the registry's order, "Auto" left
     // out; "Previous debugger" comes with the first Set.
     const auto rowOf = [&](const std::wstring& name) {
@@ -155,7 +194,7 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
     std::vector<ListRow> rows(m_key.WideNames().size() - 1);
     rows[static_cast<size_t>(rowOf(L"Debugger"))] = { "Debugger", Ansi(active) };
     for (const auto& c : cases)
-        rows[static_cast<size_t>(rowOf(c.name))] = { Ansi(c.name), heldHere(c) == kHeld ? Ansi(c.line) : marker };
+        rows[static_cast<size_t>(rowOf(c.name))] = { Shown(c.name), heldHere(c) == kHeld ? Ansi(c.line) : marker };
     Run([&](HWND hDlg) {
         EXPECT_EQ(ListRows(List(hDlg)), rows);
         for (const auto& c : cases)
@@ -179,7 +218,7 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
                 // The box changed, so that Set has "Auto" to write.
                 SetChecked(hDlg, !IsChecked(hDlg));
                 expected[L"Auto"] = WideSz(IsChecked(hDlg) ? L"0" : L"1");
-                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_UNREADABLE, Ansi(c.name)) });
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_UNREADABLE, Shown(c.name)) });
                 EXPECT_EQ(m_key.StoredValueMap(), expected) << "more than \"Auto\" written";
             }
         }
@@ -211,7 +250,7 @@ TEST_F(CodePageTest, NamesAreReadInTheCodePageOrToldAndAreCountedInItsBytes)
     if (acp == 1252)
     {
         for (const std::wstring& name : { name259, name260, cyrillic })
-            rows.push_back({ Ansi(name), marker });
+            rows.push_back({ Shown(name), marker });
         rows.push_back({ "Zed", "zed.exe -p %ld -e %ld" });
     }
     else
@@ -223,10 +262,10 @@ TEST_F(CodePageTest, NamesAreReadInTheCodePageOrToldAndAreCountedInItsBytes)
     Run(
         [&](HWND hDlg) {
             EXPECT_EQ(ListRows(List(hDlg)), rows);
-            SelectByName(hDlg, Ansi(acp == 1252 ? cyrillic : name259));
+            SelectByName(hDlg, Shown(acp == 1252 ? cyrillic : name259));
             if (acp == 1252)
             {
-                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_UNREADABLE, Ansi(cyrillic)) });
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_UNREADABLE, Shown(cyrillic)) });
                 EXPECT_EQ(m_key.Get("Debugger"), std::nullopt);
             }
             else

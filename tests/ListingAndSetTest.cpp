@@ -1166,7 +1166,8 @@ TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
         std::optional<RegValue> atSet; // what another program left there, if anything
         std::string told;
     } cases[] = {
-        { "refused to the listing, readable at Set", Sz(kBeta), true, std::nullopt, Told(IDS_SET_DEBUGGER_CHANGED) },
+        // Not read at all, it is not known to have changed.
+        { "refused to the listing, readable at Set", Sz(kBeta), true, std::nullopt, Told(IDS_SET_DEBUGGER_NOT_LISTED) },
         { "binary, mended", Raw(REG_BINARY, "bin"), false, Sz(kBeta), Told(IDS_SET_DEBUGGER_CHANGED) },
         { "too long, mended", Sz(std::string(300, 'D')), false, Sz(kBeta), Told(IDS_SET_DEBUGGER_CHANGED) },
         { "binary, removed", Raw(REG_BINARY, "bin"), false, std::optional<RegValue>(), Told(IDS_SET_DEBUGGER_CHANGED) },
@@ -1183,7 +1184,7 @@ TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
         m_key.Set("Previous debugger", Sz(kWinedbg));
         // Removed or without data, there is no active line to save.
         const bool bRemoved = !c.bRefusedRead && (!c.atSet || c.atSet->data.empty());
-        const bool bMended = c.told == Told(IDS_SET_DEBUGGER_CHANGED);
+        const bool bMended = c.told != Told(IDS_SET_ACTIVE_UNKNOWN);
         Messages toldAtStart;
         CAeDebugDlg dlg;
         RunModal(
@@ -1213,7 +1214,8 @@ TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
                 EXPECT_EQ(m_key.Get("Previous debugger"), bRemoved ? Sz(kWinedbg) : Sz(kBeta));
             },
             &toldAtStart);
-        EXPECT_EQ(toldAtStart, Messages{});
+        EXPECT_EQ(toldAtStart, c.bRefusedRead ? Messages{ Told(IDS_LIST_VALUE_NOT_READ, "Debugger", ERROR_ACCESS_DENIED) }
+                                              : Messages{});
     }
 }
 
@@ -1414,4 +1416,310 @@ TEST_F(ListingAndSetTest, CommandLinesKeepTheTypeThatMakesThemWork)
     });
 }
 
+
+TEST_F(ListingAndSetTest, AValueTheListingCouldNotReadIsToldAndNeverTakenForAChange)
+{
+    // Between the enumeration and the read of a value, Windows refuses the
+    // read, or another program removes the value. Refused, it is a row with
+    // the marker, told with Windows' reason; Set on it says that it was not
+    // read, and a "Debugger" not read is not taken for one that another
+    // program changed. Removed, it is no row, and a "Debugger" removed is
+    // none: Set makes the row selected the active one, with none to save.
+    // The value after a removed one moves up to its index, and is listed
+    // all the same, unless it is removed too: then the list may be
+    // incomplete, and says so.
+    RegistryFaults faults;
+    ASSERT_TRUE(faults.Installed());
+    const std::string name260 = "C" + std::string(259, 'c');
+    const struct
+    {
+        const char* what;
+        const char* value;
+        bool bRemoved;                  // else its read is refused
+        bool bStopsBeforeDebugger;      // a name too long for the list comes first
+        const char* removedToo = NULL;  // then removed at its read, too
+        bool bAtSet = false;            // refused to Set, which reads it again, not to the listing
+    } cases[] = {
+        { "the read of a debugger refused", "Beta", false, false },
+        { "the read of Debugger refused", "Debugger", false, false },
+        { "the read of Debugger by its name refused", "Debugger", false, true },
+        { "a debugger removed", "Beta", true, false },
+        { "Debugger removed", "Debugger", true, false },
+        { "a debugger removed, and Debugger after it", "Beta", true, false, "Debugger" },
+        // Not read, it is not known to have changed either.
+        { "the read of Debugger refused to Set", "Debugger", false, false, NULL, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        m_key.Set("Alpha", Sz(kAlpha));
+        m_key.Set("Auto", Sz("1"));
+        m_key.Set("Beta", Sz(kBeta));
+        if (c.bStopsBeforeDebugger)
+            m_key.Set(name260, Sz(kBeta));
+        m_key.Set("Debugger", Sz(kWinedbg));
+        ASSERT_EQ(m_key.Names().back(), "Debugger") << "the test assumes Wine's order of names";
+        const char* const last = c.removedToo != NULL ? c.removedToo : c.value;
+        const bool bDebugger = std::string(last) == "Debugger";
+        const std::wstring value(c.value, c.value + strlen(c.value));
+        const std::string stopped = c.bStopsBeforeDebugger ? Told(IDS_LIST_NAME_TOO_LONG) : "";
+        // What a listing of the key as it is tells, if anything, then what Set tells first.
+        const auto andStopped = [&](const std::string& first) {
+            return stopped.empty() ? first : first.empty() ? stopped : Both(first, stopped);
+        };
+        const auto toldAs = [](const std::string& text) { return text.empty() ? Messages{} : Messages{ text }; };
+        const auto rowsOf = [&] {
+            std::vector<ListRow> rows = ExpectedRows(m_key);
+            if (c.bStopsBeforeDebugger)
+                rows.resize(2);
+            return rows;
+        };
+
+        const auto refuse = [&] {
+            faults.BeforeReading(value, [&] {
+                    if (!c.bRemoved)
+                    {
+                        faults.Arm(RegistryFaults::kRegQueryValueExW, 1, ERROR_ACCESS_DENIED);
+                        return;
+                    }
+                    m_key.Remove(c.value);
+                    if (c.removedToo != NULL)
+                        faults.BeforeReading(std::wstring(c.removedToo, c.removedToo + strlen(c.removedToo)),
+                                             [&] { m_key.Remove(c.removedToo); });
+                });
+        };
+        Messages toldAtStart;
+        CAeDebugDlg dlg;
+        RunModal(
+            [&] {
+                if (!c.bAtSet)
+                    refuse();
+                return dlg.DoModal();
+            },
+            [&](HWND hDlg) {
+                faults.Disarm();
+                std::vector<ListRow> rows = rowsOf();
+                if (!c.bRemoved && !c.bStopsBeforeDebugger && !c.bAtSet)
+                    rows[static_cast<size_t>(FindRow(rows, c.value))].commandLine = UnreadableMarker();
+                EXPECT_EQ(ListRows(List(hDlg)), rows);
+                const Values before = m_key.ValueMap();
+                if (c.bAtSet)
+                {
+                    SelectByName(hDlg, "Alpha");
+                    refuse();
+                    EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_ACTIVE_UNKNOWN, "", ERROR_ACCESS_DENIED) });
+                    faults.Disarm();
+                    EXPECT_EQ(m_key.ValueMap(), before);
+                    return;
+                }
+                if (!c.bRemoved && !bDebugger)
+                {
+                    SelectByName(hDlg, c.value);
+                    EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_ROW_NOT_READ, c.value) });
+                    EXPECT_EQ(m_key.ValueMap(), before);
+                }
+                SelectByName(hDlg, "Alpha");
+                if (!c.bRemoved && bDebugger)
+                {
+                    // Nothing replaced: the list is read again, and the next Set saves it.
+                    EXPECT_EQ(PressSetTelling(hDlg), toldAs(andStopped(Told(IDS_SET_DEBUGGER_NOT_LISTED))));
+                    EXPECT_EQ(m_key.ValueMap(), before);
+                    EXPECT_EQ(ListRows(List(hDlg)), rowsOf());
+                    SelectByName(hDlg, "Alpha");
+                }
+                EXPECT_EQ(PressSetTelling(hDlg), toldAs(andStopped("")));
+                Values after = before;
+                after["Debugger"] = Sz(kAlpha);
+                if (!(c.bRemoved && bDebugger))
+                    after["Previous debugger"] = Sz(kWinedbg);
+                EXPECT_EQ(m_key.ValueMap(), after);
+            },
+            &toldAtStart);
+        const std::string told = c.bAtSet             ? ""
+                                 : !c.bRemoved          ? Told(IDS_LIST_VALUE_NOT_READ, c.value, ERROR_ACCESS_DENIED)
+                                 : c.removedToo != NULL ? Told(IDS_LIST_VALUE_GONE, c.removedToo)
+                                                        : "";
+        EXPECT_EQ(toldAtStart, toldAs(c.bStopsBeforeDebugger ? Both(stopped, told) : told));
+    }
+}
+
+TEST_F(ListingAndSetTest, TheListingsOwnLackOfMemoryIsToldAndNeverTakenForAChange)
+{
+    // Each allocation of a listing refused in turn, on an open dialog: a
+    // value whose name or text the listing could not copy is a row with the
+    // marker, told in the program's words; a "Debugger" so lost is not taken
+    // at Set for one that another program changed.
+    RegistryFaults faults;
+    ASSERT_TRUE(faults.Installed());
+    const DWORD dwUiThread = ::GetCurrentThreadId();
+    const std::string windowsWords[] = { WindowsText(ERROR_NOT_ENOUGH_MEMORY), WindowsText(ERROR_OUTOFMEMORY) };
+    const auto fill = [&] {
+        m_key.RemoveAll();
+        m_key.Set("Alpha", Sz(kAlpha));
+        m_key.Set("Auto", Sz("1"));
+        m_key.Set("Debugger", Sz(kWinedbg));
+        m_key.Set("Previous debugger", Sz(kBeta));
+    };
+    fill();
+    const Values filled = m_key.ValueMap();
+    bool bDebuggerLost = false;
+    bool bRowLost = false;
+    CListedAgainDlg dlg;
+    RunDialog(dlg, [&](HWND hDlg) {
+        for (int nCall = 1; nCall < 200; ++nCall)
+        {
+            SCOPED_TRACE("allocation " + std::to_string(nCall) + " of the listing refused");
+            const Messages told = CloseMessageBoxesDuring(dwUiThread, [&] {
+                EXPECT_TRUE(OnWindowThread(hDlg, [&] {
+                    faults.Arm(RegistryFaults::kMalloc, nCall, ERROR_NOT_ENOUGH_MEMORY);
+                    dlg.ListAgain();
+                    faults.Disarm();
+                }));
+            });
+            if (!faults.Injected())
+                return;
+            const std::string text = told.empty() ? "" : told.front();
+            for (const std::string& words : windowsWords)
+                EXPECT_EQ(text.find(words), std::string::npos) << text;
+            // A row with the marker is one told as not read, and no other.
+            const std::vector<ListRow> rows = ListRows(List(hDlg));
+            bool bDebuggerNotRead = false;
+            for (const ListRow& row : ExpectedRows(m_key))
+            {
+                const bool bTold = text.find(Told(IDS_LIST_VALUE_NOT_READ, row.name, kOutOfMemory)) != std::string::npos;
+                const int nRow = FindRow(rows, row.name);
+                EXPECT_TRUE(nRow >= 0 || !told.empty()) << row.name << " left out, and nothing said";
+                if (nRow >= 0)
+                {
+                    EXPECT_EQ(rows[static_cast<size_t>(nRow)].commandLine, bTold ? UnreadableMarker() : row.commandLine)
+                        << row.name;
+                }
+                bRowLost = bRowLost || (bTold && row.name != "Debugger");
+                bDebuggerNotRead = bDebuggerNotRead || (bTold && row.name == "Debugger");
+            }
+            bDebuggerLost = bDebuggerLost || bDebuggerNotRead;
+            // Set on the list as it stands, nothing refused: it does all it
+            // is asked, unless the row or the active line was not read.
+            const int nAlpha = FindRow(rows, "Alpha");
+            ASSERT_GE(nAlpha, 0);
+            SelectRow(List(hDlg), nAlpha);
+            Messages expected;
+            if (rows[static_cast<size_t>(nAlpha)].commandLine != kAlpha)
+                expected = { Told(IDS_SET_ROW_NOT_READ, "Alpha") };
+            else if (bDebuggerNotRead)
+                expected = { Told(IDS_SET_DEBUGGER_NOT_LISTED) };
+            EXPECT_EQ(PressSetTelling(hDlg), expected);
+            if (expected.empty())
+            {
+                EXPECT_EQ(m_key.Get("Debugger"), Sz(kAlpha));
+                EXPECT_EQ(m_key.Get("Previous debugger"), Sz(kWinedbg));
+            }
+            else
+            {
+                EXPECT_EQ(m_key.ValueMap(), filled);
+            }
+            fill();
+            EXPECT_EQ(CloseMessageBoxesDuring(dwUiThread, [&] { EXPECT_TRUE(OnWindowThread(hDlg, [&] { dlg.ListAgain(); })); }),
+                      Messages{});
+        }
+        ADD_FAILURE() << "the listing made 200 allocations and more";
+    });
+    EXPECT_TRUE(bRowLost) << "no allocation for a debugger's row was refused";
+    EXPECT_TRUE(bDebuggerLost) << "no allocation for Debugger was refused";
+}
+
+// A name as the list shows it: each zero character in it as "\0".
+std::string ShownName(const std::wstring& name)
+{
+    std::string shown;
+    for (const wchar_t ch : name)
+    {
+        if (ch == L'\0')
+            shown += "\\0";
+        else
+            shown += static_cast<char>(ch);
+    }
+    return shown;
+}
+
+TEST_F(ListingAndSetTest, ANameWithAZeroInsideIsItsOwnRowAndStandsForNoOtherValue)
+{
+    // A program that hides a value writes its name with a zero character
+    // inside, through the native API: the Win32 functions stop at the zero,
+    // so the value reads as the one named by the part before it, or as none.
+    // It is a row of its own, its zero shown, with the marker; it never
+    // counts as "Debugger", "Auto" or the hot key's value, and Set on it
+    // says why it cannot be set. The key is as it would be without it.
+    using namespace std::string_literals;
+    const std::wstring hiddenDebugger = L"Debugger\0x"s;
+    const std::wstring hiddenAuto = L"Auto\0x"s;
+    const std::wstring hiddenHotKey = L"UserDebuggerHotKey\0x"s;
+    const std::wstring leadingZero = L"\0Debugger"s;
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::wstring, RegValue>> values;
+        std::vector<std::wstring> rows;     // the names listed, in order; the hidden ones with the marker
+        bool bChecked;
+        std::map<std::wstring, RegValue> changes; // by Set on Alpha, the box untouched
+    } cases[] = {
+        { "a hidden Debugger, and none", { { L"Alpha", Sz(kAlpha) }, { hiddenDebugger, WideSz(L"hidden.exe") } },
+          { L"Alpha", hiddenDebugger }, false, { { L"Auto", WideSz(L"1") }, { L"Debugger", WideSz(L"C:\\tools\\alpha.exe -p %ld -e %ld") } } },
+        { "a hidden Debugger beside Debugger",
+          { { L"Alpha", Sz(kAlpha) }, { L"Debugger", Sz(kWinedbg) }, { hiddenDebugger, WideSz(L"hidden.exe") },
+            { leadingZero, WideSz(L"lead.exe") } },
+          { leadingZero, L"Alpha", L"Debugger", hiddenDebugger }, false,
+          { { L"Auto", WideSz(L"1") }, { L"Debugger", WideSz(L"C:\\tools\\alpha.exe -p %ld -e %ld") },
+            { L"Previous debugger", WideSz(L"winedbg --auto %ld %ld") } } },
+        // A key without "Auto": the box clear, and stored by Set.
+        { "a hidden Auto, and none", { { L"Alpha", Sz(kAlpha) }, { hiddenAuto, WideSz(L"0") } },
+          { L"Alpha", hiddenAuto }, false, { { L"Auto", WideSz(L"1") }, { L"Debugger", WideSz(L"C:\\tools\\alpha.exe -p %ld -e %ld") } } },
+        { "a hidden Auto beside Auto",
+          { { L"Alpha", Sz(kAlpha) }, { L"Auto", Sz("0") }, { hiddenAuto, WideSz(L"1") }, { hiddenHotKey, Dword(1) } },
+          { L"Alpha", hiddenAuto, hiddenHotKey }, true, { { L"Debugger", WideSz(L"C:\\tools\\alpha.exe -p %ld -e %ld") } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_key.RemoveAll();
+        for (const auto& [name, value] : c.values)
+        {
+            if (name.find(L'\0') != std::wstring::npos)
+                m_key.SetNative(name, value);
+            else
+                m_key.Set(std::string(name.begin(), name.end()), value);
+        }
+        const std::map<std::wstring, RegValue> before = m_key.StoredValueMap();
+        ASSERT_EQ(before.size(), c.values.size()) << "a hidden name stands for another value";
+        std::vector<ListRow> rows;
+        for (const std::wstring& name : c.rows)
+        {
+            const auto it = std::find_if(c.values.begin(), c.values.end(), [&](const auto& v) { return v.first == name; });
+            const bool bHidden = name.find(L'\0') != std::wstring::npos;
+            rows.push_back({ ShownName(name), bHidden ? UnreadableMarker() : it->second.Text().c_str() });
+        }
+        Messages toldAtStart;
+        Run(
+            [&](HWND hDlg) {
+                EXPECT_EQ(ListRows(List(hDlg)), rows);
+                EXPECT_EQ(IsChecked(hDlg), c.bChecked);
+                for (const std::wstring& name : c.rows)
+                {
+                    if (name.find(L'\0') == std::wstring::npos)
+                        continue;
+                    SelectByName(hDlg, ShownName(name));
+                    EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_WITH_ZERO, ShownName(name)) });
+                }
+                SelectByName(hDlg, "Alpha");
+                PressSet(hDlg);
+            },
+            &toldAtStart);
+        EXPECT_EQ(toldAtStart, Messages{});
+        std::map<std::wstring, RegValue> expected = before;
+        for (const auto& [name, value] : c.changes)
+            expected[name] = value;
+        EXPECT_EQ(m_key.StoredValueMap(), expected);
+    }
+}
 }

@@ -222,6 +222,52 @@ TEST_F(RegistryKeyTest, NameMustFitTheCapacityWithItsZeroByte)
     }
 }
 
+TEST_F(RegistryKeyTest, NamesThatNoValueCanBeReadByAreShownForWhatTheyAreAndTold)
+{
+    // A character that the code page lacks shows as a question mark, never
+    // as the look-alike that best fit makes of it; a zero character, which
+    // ends a name for every function that takes one, shows as "\0". The
+    // name so shown must fit the capacity with its zero byte.
+    using namespace std::string_literals;
+    ASSERT_EQ(::GetACP(), 1252u) << "the cases assume Wine's Western code page";
+    const struct
+    {
+        std::wstring name;
+        std::string shown;
+        DWORD dwError;
+        BOOL bFits = TRUE;
+    } cases[] = {
+        { L"plain", "plain", ERROR_SUCCESS },
+        { L"D\u00e9bogueur", "D\xE9" "bogueur", ERROR_SUCCESS },
+        { L"\u0100lpha", "?lpha", ERROR_NO_UNICODE_TRANSLATION },
+        { L"Cyr \u0414", "Cyr ?", ERROR_NO_UNICODE_TRANSLATION },
+        { L"Debugger\0x"s, "Debugger\\0x", kNameHoldsZero },
+        { L"\0"s, "\\0", kNameHoldsZero },
+        { L"\u0100\0\0"s, "?\\0\\0", kNameHoldsZero },
+        { std::wstring(257, L'z') + L'\0', std::string(257, 'z') + "\\0", kNameHoldsZero },
+        // 259 characters in the registry, 260 bytes shown.
+        { std::wstring(258, L'z') + L'\0', "", ERROR_MORE_DATA, FALSE },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shown.empty() ? "too long" : c.shown);
+        m_scratch.RemoveAll();
+        m_scratch.SetNative(c.name, Sz("x"));
+        ASSERT_EQ(m_scratch.WideNames(), std::vector<std::wstring>{ c.name });
+        CRegistryKey key;
+        Open(key);
+        char buffer[kCapacity + 8];
+        memset(buffer, 0xCC, sizeof buffer);
+        EXPECT_EQ(key.EnumValueName(0, buffer, kCapacity), c.bFits);
+        EXPECT_EQ(key.GetError(), c.dwError);
+        if (c.bFits)
+        {
+            EXPECT_EQ(std::string(buffer), c.shown);
+        }
+        EXPECT_EQ(static_cast<BYTE>(buffer[kCapacity]), 0xCC) << "wrote past the capacity";
+    }
+}
+
 TEST_F(RegistryKeyTest, ReadsAnswerTheBytesStoredAndLeaveTheType)
 {
     const struct

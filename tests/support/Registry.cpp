@@ -42,6 +42,52 @@ private:
     HKEY m_hKey = NULL;
     LONG m_result;
 };
+
+// The native API's own form of a name: counted, so that it may hold a zero.
+struct NativeName
+{
+    USHORT Length;
+    USHORT MaximumLength;
+    PCWSTR Buffer;
+
+    explicit NativeName(const std::wstring& name)
+        : Length(static_cast<USHORT>(name.size() * sizeof(WCHAR))), MaximumLength(Length), Buffer(name.c_str())
+    {
+    }
+};
+typedef LONG(NTAPI* NtSetValueKeyFn)(HANDLE, NativeName*, ULONG, ULONG, const void*, ULONG);
+typedef LONG(NTAPI* NtDeleteValueKeyFn)(HANDLE, NativeName*);
+typedef LONG(NTAPI* NtQueryValueKeyFn)(HANDLE, NativeName*, int, PVOID, ULONG, PULONG);
+
+template <typename Fn> Fn NtFunction(const char* pszName)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), pszName)));
+}
+
+// Deletes the value of that whole name; an NTSTATUS, 0 on success.
+LONG DeleteNative(HKEY hKey, const std::wstring& name)
+{
+    static const NtDeleteValueKeyFn pfnDelete = NtFunction<NtDeleteValueKeyFn>("NtDeleteValueKey");
+    NativeName native(name);
+    return pfnDelete(hKey, &native);
+}
+
+std::optional<RegValue> GetNative(HKEY hKey, const std::wstring& name)
+{
+    // KeyValuePartialInformation: title index, type, size, the data.
+    static const NtQueryValueKeyFn pfnQuery = NtFunction<NtQueryValueKeyFn>("NtQueryValueKey");
+    const int kPartialInformation = 2;
+    NativeName native(name);
+    ULONG cb = 0;
+    pfnQuery(hKey, &native, kPartialInformation, NULL, 0, &cb);
+    if (cb < 3 * sizeof(ULONG))
+        return std::nullopt;
+    std::vector<ULONG> info(cb / sizeof(ULONG) + 1);
+    if (pfnQuery(hKey, &native, kPartialInformation, info.data(), cb, &cb) != 0)
+        return std::nullopt;
+    const BYTE* pData = reinterpret_cast<const BYTE*>(&info[3]);
+    return RegValue{ info[1], std::vector<BYTE>(pData, pData + info[2]) };
+}
 }
 
 std::ostream& operator<<(std::ostream& os, const RegValue& value)
@@ -127,11 +173,22 @@ std::optional<std::wstring> TestKey::GetWide(const std::wstring& name) const
     return std::wstring(szText);
 }
 
+void TestKey::SetNative(const std::wstring& name, const RegValue& value) const
+{
+    static const NtSetValueKeyFn pfnSet = NtFunction<NtSetValueKeyFn>("NtSetValueKey");
+    KeyHandle key(m_path, KEY_SET_VALUE);
+    ASSERT_EQ(key.Result(), ERROR_SUCCESS) << m_path;
+    NativeName native(name);
+    ASSERT_EQ(pfnSet(key.Get(), &native, 0, value.type, value.data.data(), static_cast<ULONG>(value.data.size())), 0);
+}
+
 std::optional<RegValue> TestKey::GetStored(const std::wstring& name) const
 {
     KeyHandle key(m_path, KEY_QUERY_VALUE);
     if (key.Get() == NULL)
         return std::nullopt;
+    if (name.find(L'\0') != std::wstring::npos)
+        return GetNative(key.Get(), name);
     RegValue value;
     DWORD cb = 0;
     if (::RegQueryValueExW(key.Get(), name.c_str(), NULL, &value.type, NULL, &cb) != ERROR_SUCCESS)
@@ -201,8 +258,10 @@ void TestKey::RemoveAll() const
     {
         WCHAR szName[16384];
         DWORD cch = sizeof szName / sizeof szName[0];
+        // By the whole name: a zero character in it would make the Win32
+        // function delete the value named by the part before it.
         if (key.Get() == NULL || ::RegEnumValueW(key.Get(), 0, szName, &cch, NULL, NULL, NULL, NULL) != ERROR_SUCCESS ||
-            ::RegDeleteValueW(key.Get(), szName) != ERROR_SUCCESS)
+            DeleteNative(key.Get(), std::wstring(szName, cch)) != 0)
             break;
     }
     Remove("");

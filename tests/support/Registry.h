@@ -47,9 +47,14 @@ public:
     void SetWide(const std::wstring& name, const std::wstring& text) const;
     std::optional<std::wstring> GetWide(const std::wstring& name) const;
     // A value's type and bytes as stored, through the Unicode functions: the
-    // ANSI ones would hand back the code page's image of text and names.
+    // ANSI ones would hand back the code page's image of text and names. A
+    // name with a zero character in it is read with the native API.
     std::optional<RegValue> GetStored(const std::wstring& name) const;
-    // The names as stored, in the registry's enumeration order.
+    // A value whose name may hold a zero character, as a program that hides
+    // a value writes it with the native API: the Win32 functions stop at
+    // the first zero, so no value so named can be read or written by them.
+    void SetNative(const std::wstring& name, const RegValue& value) const;
+    // The names as stored, whole, in the registry's enumeration order.
     std::vector<std::wstring> WideNames() const;
     std::map<std::wstring, RegValue> StoredValueMap() const;
     // The unnamed default value is addressed with an empty name.

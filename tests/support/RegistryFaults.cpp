@@ -50,6 +50,9 @@ struct State
     std::atomic<LONG> nNameError{ ERROR_SUCCESS };
     std::atomic<bool> bGrow{ false };
     WCHAR szGrowing[256] = {};
+    std::atomic<bool> bBeforeReading{ false };
+    WCHAR szBeforeReading[256] = {};
+    std::function<void()> beforeReading;
     std::atomic<DWORD> dwCountingThreadId{ 0 };
     std::atomic<int> counted[RegistryFaults::kFunctionCount] = {};
     void* originals[RegistryFaults::kFunctionCount] = {};
@@ -212,6 +215,14 @@ LONG WINAPI HookRegQueryValueExA(HKEY hKey, LPCSTR pszName, LPDWORD, LPDWORD pdw
 
 LONG WINAPI HookRegQueryValueExW(HKEY hKey, LPCWSTR pszName, LPDWORD, LPDWORD pdwType, LPBYTE pData, LPDWORD pcbData)
 {
+    // First, so that the action may arm the refusal of this very call.
+    if (g_state.bBeforeReading && lstrcmpiW(pszName != NULL ? pszName : L"", g_state.szBeforeReading) == 0)
+    {
+        g_state.bBeforeReading = false;
+        ::TlsSetValue(g_tlsBookkeeping, reinterpret_cast<void*>(1));
+        g_state.beforeReading();
+        ::TlsSetValue(g_tlsBookkeeping, NULL);
+    }
     if (Hit(RegistryFaults::kRegQueryValueExW))
         return g_state.nError;
     if (g_state.bGrow && pData != NULL && pcbData != NULL && lstrcmpiW(pszName != NULL ? pszName : L"", g_state.szGrowing) == 0)
@@ -378,6 +389,15 @@ void RegistryFaults::GrowWhileRead(const std::wstring& valueName)
     g_state.bGrow = true;
 }
 
+void RegistryFaults::BeforeReading(const std::wstring& valueName, std::function<void()> action)
+{
+    g_state.bBeforeReading = false;
+    lstrcpynW(g_state.szBeforeReading, valueName.c_str(),
+              sizeof g_state.szBeforeReading / sizeof g_state.szBeforeReading[0]);
+    g_state.beforeReading = std::move(action);
+    g_state.bBeforeReading = true;
+}
+
 void RegistryFaults::Count(DWORD dwThreadId)
 {
     g_state.dwCountingThreadId = 0;
@@ -391,6 +411,7 @@ void RegistryFaults::Disarm()
     g_state.bArmed = false;
     g_state.bRefuseName = false;
     g_state.bGrow = false;
+    g_state.bBeforeReading = false;
     g_state.dwCountingThreadId = 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ public:
     // RegQueryValueExW finds it grown since its size was asked: ERROR_MORE_DATA
     // for any buffer of that size, as when another program keeps writing it.
     void GrowWhileRead(const std::wstring& valueName);
+    // Besides, until Disarm, action runs once just before the first read of
+    // the value of that name through RegQueryValueExW, as when another
+    // program changes the key between the enumeration and the read. It may
+    // Arm the refusal of that read, as its first call.
+    void BeforeReading(const std::wstring& valueName, std::function<void()> action);
     // From now on, until Disarm, the calls of every function on the thread
     // dwThreadId are counted, as Arm numbers them.
     void Count(DWORD dwThreadId = ::GetCurrentThreadId());
