@@ -120,6 +120,12 @@ const StringCase kStrings[] = {
     { 36, "checked" },
     { 37, "clear" },
     { 38, "What \"Previous debugger\" held, empty %1, could not be put back either; it now holds the active command line." },
+    { 39, "\"%1\" could not be read, so the list shows no command line for it." },
+    { 40, "The list may be incomplete: \"%1\" was removed while the list was read." },
+    { 41, "The command line of \"%1\" cannot be set: it could not be read when the list was read. \"Debugger\" and \"Previous debugger\" were left as they are." },
+    { 42, "\"Debugger\" could not be read when the list was read, so nothing was replaced: \"Debugger\" and \"Previous debugger\" were left as they are; the list now shows what the key holds." },
+    { 43, "The command line of \"%1\" cannot be set: its name holds a zero character, shown as \\0, and no value can be read by such a name. \"Debugger\" and \"Previous debugger\" were left as they are." },
+    { 44, "Shown as text, it would be cut short: the last paragraph is its bytes in hexadecimal." },
     { 102, nullptr },
 };
 
