@@ -624,6 +624,14 @@ TEST_F(ListingAndSetTest, AutoThatAnotherProgramChangedIsLeftAndListedAgain)
         { "text 00, then abc", Sz("00"), Sz("abc"), false, Sz("abc"), true, false, AutoOdd("REG_SZ", "\"abc\"", false) },
         { "the number 1, then a number of two bytes", Dword(1), Raw(REG_DWORD, std::string(2, '\0')), false,
           Raw(REG_DWORD, std::string(2, '\0')), true, false, AutoOdd("REG_DWORD", "00 00", false) },
+        // The number read again clears the box that text "0" checked.
+        { "text 0, then the number 1", Sz("0"), Dword(1), false, Dword(1), true, false },
+        // Changed in type only: as the registry stores them, these are the
+        // bytes of text "0", 30 00 00 00, and another value all the same.
+        { "text 0, then REG_EXPAND_SZ 0", Sz("0"), Raw(REG_EXPAND_SZ, zero), false, Raw(REG_EXPAND_SZ, zero), true, true,
+          AutoOdd("REG_EXPAND_SZ", "\"0\"", true) },
+        { "text 0, then the number 48", Sz("0"), Dword(0x30), false, Dword(0x30), true, true,
+          AutoOdd("REG_DWORD", "48", true) },
         // The debugger is set all the same.
         { "text 0, then 1, a debugger selected", Sz("0"), Sz("1"), false, Sz("1"), true, false, "", "Alpha" },
         // The user's box is written, as asked, in the type that "Auto" has now.
