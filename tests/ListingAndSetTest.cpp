@@ -461,6 +461,13 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         binary += static_cast<char>(i * 7 + 1);
     // Longer than the longest command line that Windows starts: cut there.
     const std::string tooLong(40000, 'T');
+    // Binary data whose hexadecimal is longer than that: cut after the last
+    // whole byte there, and what is left out counted in characters, as shown.
+    std::string pastTheCut;
+    for (int i = 0; i < 12 * 1024; ++i)
+        pastTheCut += static_cast<char>(i * 7 + 1);
+    const std::string pastTheCutHex = Hex(Raw(REG_BINARY, pastTheCut).data);
+    const std::string pastTheCutShown = pastTheCutHex.substr(0, pastTheCutHex.rfind(' ', 32767));
     const struct
     {
         const char* what;
@@ -470,6 +477,7 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         std::string lost = "";              // the last paragraph, as UTF-8
         int nLeftOut = 0;                   // characters the message leaves out
         std::optional<RegValue> autoValue = {}; // "Auto", which the listing after Set may tell about
+        DWORD dwPutBackError = ERROR_ACCESS_DENIED; // why Windows refuses to put it back
     } cases[] = {
         { "REG_EXPAND_SZ without its zero byte, put back", Raw(REG_EXPAND_SZ, "%SystemRoot%\\dbg.exe -p %ld"), false },
         { "REG_BINARY, put back", Raw(REG_BINARY, "\x01\x02"), false },
@@ -487,6 +495,11 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         { "several KiB of binary data, not put back", Raw(REG_BINARY, binary), true, "REG_BINARY", Hex(Raw(REG_BINARY, binary).data) },
         { "longer than Windows starts, not put back", Sz(tooLong), true, "REG_SZ", tooLong.substr(0, 32767),
           40000 - 32767 },
+        { "binary data past the cut, not put back", Raw(REG_BINARY, pastTheCut), true, "REG_BINARY", pastTheCutShown,
+          static_cast<int>(pastTheCutHex.size() - pastTheCutShown.size()) },
+        // Each paragraph gives the reason of its own refusal.
+        { "not put back for another reason than Debugger's", Sz(kBeta), true, "REG_SZ", kBeta, 0, {},
+          ERROR_NO_SYSTEM_RESOURCES },
         // The listing after Set tells of "Auto": its paragraph comes before the line.
         { "not put back, and an Auto to tell of", Sz(kBeta), true, "REG_SZ", kBeta, 0, Sz("00") },
         // No line to copy: no last paragraph that another could pass for.
@@ -512,7 +525,7 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
             [&](HWND hDlg) {
                 SelectByName(hDlg, "Alpha");
                 if (c.bPutBackRefused)
-                    faults.Arm(RegistryFaults::kRegSetValueExW, 1, ERROR_ACCESS_DENIED, dwUiThread);
+                    faults.Arm(RegistryFaults::kRegSetValueExW, 1, c.dwPutBackError, dwUiThread);
                 faults.RefuseWritesOf("Debugger", ERROR_ACCESS_DENIED);
                 const Messages told = PressSetTelling(hDlg);
                 faults.Disarm();
@@ -526,7 +539,7 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
                 std::string expected =
                     Both(Told(IDS_SET_DEBUGGER_REFUSED, "", ERROR_ACCESS_DENIED),
                          Told(c.lost.empty() ? IDS_SET_PREVIOUS_LOST_EMPTY : IDS_SET_PREVIOUS_LOST, c.type,
-                              ERROR_ACCESS_DENIED));
+                              c.dwPutBackError));
                 if (c.nLeftOut > 0)
                     expected = Both(expected, Told(IDS_SET_LOST_CUT, std::to_string(c.nLeftOut)));
                 if (!toldAtStart.empty())
