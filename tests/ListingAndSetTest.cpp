@@ -568,17 +568,33 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
     }
 
     // What "Previous debugger" holds cannot be kept: nothing is replaced,
-    // whether Windows refused to read it or another program kept making it
-    // longer than it was at each read, which is no refusal and is told as
-    // what it is. Set reads "Auto", reads it back once written, reads
-    // "Debugger" again, then the size of "Previous debugger".
+    // whether Windows refused to read it (its size, or then its data at
+    // every try) or another program kept making it longer than it was at
+    // each read, which is no refusal and is told as what it is. Grown once,
+    // it is read again and kept, and the Set goes on. Set reads "Auto", reads
+    // it back once written, reads "Debugger" again, then the size of
+    // "Previous debugger".
+    enum Disturbance
+    {
+        kSizeRefused,
+        kDataRefused,
+        kKeptGrowing,
+        kGrownOnce
+    };
     const struct
     {
         const char* what;
-        bool bGrowing;
-        DWORD dwReason;
-    } unkept[] = { { "read refused", false, ERROR_ACCESS_DENIED }, { "kept changing", true, kKeptChanging } };
-    for (const auto& c : unkept)
+        Disturbance disturbance;
+        DWORD dwReason; // ERROR_SUCCESS: kept
+    } keeping[] = {
+        { "its size read refused", kSizeRefused, ERROR_ACCESS_DENIED },
+        // Windows short of resources to hand the data over: its reason, not
+        // a value that changed.
+        { "its data read refused at every try", kDataRefused, ERROR_NO_SYSTEM_RESOURCES },
+        { "kept changing", kKeptGrowing, kKeptChanging },
+        { "grown once", kGrownOnce, ERROR_SUCCESS },
+    };
+    for (const auto& c : keeping)
     {
         SCOPED_TRACE(c.what);
         m_key.RemoveAll();
@@ -587,17 +603,38 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         m_key.Set("Alpha", Sz(kAlpha));
         Run([&](HWND hDlg) {
             SelectByName(hDlg, "Alpha");
-            if (c.bGrowing)
+            switch (c.disturbance)
+            {
+            case kSizeRefused:
+                faults.Arm(RegistryFaults::kRegQueryValueExW, 4, c.dwReason, dwUiThread);
+                break;
+            case kDataRefused:
+                faults.RefuseDataReadsOf(L"Previous debugger", c.dwReason);
+                break;
+            case kKeptGrowing:
                 faults.GrowWhileRead(L"Previous debugger");
-            else
-                faults.Arm(RegistryFaults::kRegQueryValueExW, 4, ERROR_ACCESS_DENIED, dwUiThread);
-            EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_PREVIOUS_NOT_KEPT, "", c.dwReason) });
+                break;
+            case kGrownOnce:
+                faults.GrowWhileRead(L"Previous debugger", 1);
+                break;
+            }
+            const Messages told = PressSetTelling(hDlg);
+            EXPECT_TRUE(c.disturbance == kSizeRefused ? faults.Injected() : faults.ReadDisturbed());
             faults.Disarm();
+            EXPECT_EQ(told, c.dwReason == ERROR_SUCCESS ? Messages{}
+                                                        : Messages{ Told(IDS_SET_PREVIOUS_NOT_KEPT, "", c.dwReason) });
+            EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
         });
-        EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("1") },
-                                            { "Debugger", Sz(kWinedbg) },
-                                            { "Previous debugger", Sz(kBeta) },
-                                            { "Alpha", Sz(kAlpha) } }));
+        Values expected = { { "Auto", Sz("1") },
+                            { "Debugger", Sz(kWinedbg) },
+                            { "Previous debugger", Sz(kBeta) },
+                            { "Alpha", Sz(kAlpha) } };
+        if (c.dwReason == ERROR_SUCCESS)
+        {
+            expected["Debugger"] = Sz(kAlpha);
+            expected["Previous debugger"] = Sz(kWinedbg);
+        }
+        EXPECT_EQ(m_key.ValueMap(), expected);
     }
 }
 

@@ -49,7 +49,13 @@ struct State
     char szRefusedName[256] = {};
     std::atomic<LONG> nNameError{ ERROR_SUCCESS };
     std::atomic<bool> bGrow{ false };
+    // Reads still to find it grown; below 0, every one.
+    std::atomic<int> nGrowthsLeft{ -1 };
     WCHAR szGrowing[256] = {};
+    std::atomic<bool> bRefuseData{ false };
+    std::atomic<LONG> nDataError{ ERROR_SUCCESS };
+    WCHAR szDataRefused[256] = {};
+    std::atomic<bool> bReadDisturbed{ false };
     std::atomic<DWORD> dwCountingThreadId{ 0 };
     std::atomic<int> counted[RegistryFaults::kFunctionCount] = {};
     void* originals[RegistryFaults::kFunctionCount] = {};
@@ -214,7 +220,13 @@ LONG WINAPI HookRegQueryValueExW(HKEY hKey, LPCWSTR pszName, LPDWORD, LPDWORD pd
 {
     if (Hit(RegistryFaults::kRegQueryValueExW))
         return g_state.nError;
-    if (g_state.bGrow && pData != NULL && pcbData != NULL && lstrcmpiW(pszName != NULL ? pszName : L"", g_state.szGrowing) == 0)
+    if (g_state.bRefuseData && pData != NULL && lstrcmpiW(pszName != NULL ? pszName : L"", g_state.szDataRefused) == 0)
+    {
+        g_state.bReadDisturbed = true;
+        return g_state.nDataError;
+    }
+    if (g_state.bGrow && g_state.nGrowthsLeft != 0 && pData != NULL && pcbData != NULL &&
+        lstrcmpiW(pszName != NULL ? pszName : L"", g_state.szGrowing) == 0)
     {
         DWORD cbNow = 0;
         const LONG nResult = QueryAsWindows(hKey, pszName, pdwType, NULL, &cbNow, false);
@@ -223,6 +235,9 @@ LONG WINAPI HookRegQueryValueExW(HKEY hKey, LPCWSTR pszName, LPDWORD, LPDWORD pd
         // A character more than there was room for.
         if (*pcbData < cbNow + sizeof(WCHAR))
         {
+            if (g_state.nGrowthsLeft > 0)
+                --g_state.nGrowthsLeft;
+            g_state.bReadDisturbed = true;
             *pcbData = cbNow + sizeof(WCHAR);
             return ERROR_MORE_DATA;
         }
@@ -333,6 +348,7 @@ RegistryFaults::RegistryFaults() : m_pHooks(new Hooks)
 {
     g_state.bInjected = false;
     g_state.bNameRefused = false;
+    g_state.bReadDisturbed = false;
     for (int i = 0; i < kFunctionCount; ++i)
         g_state.originals[i] = m_pHooks->At(static_cast<Function>(i))->Original();
 }
@@ -371,11 +387,22 @@ void RegistryFaults::RefuseWritesOf(const std::string& valueName, LONG nError)
     g_state.bRefuseName = true;
 }
 
-void RegistryFaults::GrowWhileRead(const std::wstring& valueName)
+void RegistryFaults::GrowWhileRead(const std::wstring& valueName, int nReads)
 {
     g_state.bGrow = false;
     lstrcpynW(g_state.szGrowing, valueName.c_str(), sizeof g_state.szGrowing / sizeof g_state.szGrowing[0]);
+    g_state.nGrowthsLeft = nReads;
+    g_state.bReadDisturbed = false;
     g_state.bGrow = true;
+}
+
+void RegistryFaults::RefuseDataReadsOf(const std::wstring& valueName, LONG nError)
+{
+    g_state.bRefuseData = false;
+    lstrcpynW(g_state.szDataRefused, valueName.c_str(), sizeof g_state.szDataRefused / sizeof g_state.szDataRefused[0]);
+    g_state.nDataError = nError;
+    g_state.bReadDisturbed = false;
+    g_state.bRefuseData = true;
 }
 
 void RegistryFaults::Count(DWORD dwThreadId)
@@ -391,6 +418,7 @@ void RegistryFaults::Disarm()
     g_state.bArmed = false;
     g_state.bRefuseName = false;
     g_state.bGrow = false;
+    g_state.bRefuseData = false;
     g_state.dwCountingThreadId = 0;
 }
 
@@ -404,10 +432,16 @@ bool RegistryFaults::NameRefused() const
     return g_state.bNameRefused;
 }
 
+bool RegistryFaults::ReadDisturbed() const
+{
+    return g_state.bReadDisturbed;
+}
+
 void RegistryFaults::ForgetRefusals()
 {
     g_state.bInjected = false;
     g_state.bNameRefused = false;
+    g_state.bReadDisturbed = false;
 }
 
 int RegistryFaults::Counted(Function function) const
