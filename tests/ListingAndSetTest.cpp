@@ -461,6 +461,13 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         binary += static_cast<char>(i * 7 + 1);
     // Longer than the longest command line that Windows starts: cut there.
     const std::string tooLong(40000, 'T');
+    // Binary data whose hexadecimal is longer than that: cut after the last
+    // whole byte there, and what is left out counted in characters, as shown.
+    std::string pastTheCut;
+    for (int i = 0; i < 12 * 1024; ++i)
+        pastTheCut += static_cast<char>(i * 7 + 1);
+    const std::string pastTheCutHex = Hex(Raw(REG_BINARY, pastTheCut).data);
+    const std::string pastTheCutShown = pastTheCutHex.substr(0, pastTheCutHex.rfind(' ', 32767));
     const struct
     {
         const char* what;
@@ -470,6 +477,9 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         std::string lost = "";              // the last paragraph, as UTF-8
         int nLeftOut = 0;                   // characters the message leaves out
         std::optional<RegValue> autoValue = {}; // "Auto", which the listing after Set may tell about
+        DWORD dwPutBackError = ERROR_ACCESS_DENIED; // why Windows refuses to put it back
+        bool bAsBytes = false;              // text shown as its bytes, as text it would be cut short
+        bool bStored = false;               // previous holds the bytes as the registry stores them
     } cases[] = {
         { "REG_EXPAND_SZ without its zero byte, put back", Raw(REG_EXPAND_SZ, "%SystemRoot%\\dbg.exe -p %ld"), false },
         { "REG_BINARY, put back", Raw(REG_BINARY, "\x01\x02"), false },
@@ -487,10 +497,22 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         { "several KiB of binary data, not put back", Raw(REG_BINARY, binary), true, "REG_BINARY", Hex(Raw(REG_BINARY, binary).data) },
         { "longer than Windows starts, not put back", Sz(tooLong), true, "REG_SZ", tooLong.substr(0, 32767),
           40000 - 32767 },
+        { "binary data past the cut, not put back", Raw(REG_BINARY, pastTheCut), true, "REG_BINARY", pastTheCutShown,
+          static_cast<int>(pastTheCutHex.size() - pastTheCutShown.size()) },
+        // Each paragraph gives the reason of its own refusal.
+        { "not put back for another reason than Debugger's", Sz(kBeta), true, "REG_SZ", kBeta, 0, {},
+          ERROR_NO_SYSTEM_RESOURCES },
         // The listing after Set tells of "Auto": its paragraph comes before the line.
         { "not put back, and an Auto to tell of", Sz(kBeta), true, "REG_SZ", kBeta, 0, Sz("00") },
         // No line to copy: no last paragraph that another could pass for.
         { "empty text, not put back", Sz(""), true, "REG_SZ", "", 0, Sz("00") },
+        // Text that a zero character, or half of one, would cut short: all its bytes.
+        { "text with a zero inside, not put back", Raw(REG_SZ, std::string("abc\0def\0", 8)), true, "REG_SZ",
+          Hex(WideSz(std::wstring(L"abc\0def", 7)).data), 0, {}, ERROR_ACCESS_DENIED, true },
+        { "text that begins with a zero, not put back", Raw(REG_EXPAND_SZ, std::string("\0abc\0", 5)), true,
+          "REG_EXPAND_SZ", Hex(WideSz(std::wstring(L"\0abc", 4)).data), 0, {}, ERROR_ACCESS_DENIED, true },
+        { "text of an odd number of bytes, not put back", Raw(REG_SZ, std::string("a\0b\0c", 5)), true, "REG_SZ",
+          "61 00 62 00 63", 0, {}, ERROR_ACCESS_DENIED, true, true },
     };
     for (const auto& c : cases)
     {
@@ -500,7 +522,9 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         m_key.Set("Alpha", Sz(kAlpha));
         if (c.autoValue)
             m_key.Set("Auto", *c.autoValue);
-        if (c.previous)
+        if (c.bStored)
+            m_key.SetNative(L"Previous debugger", *c.previous);
+        else if (c.previous)
             m_key.Set("Previous debugger", *c.previous);
         else
             m_key.SetWide(L"Previous debugger", cyrillic);
@@ -512,7 +536,7 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
             [&](HWND hDlg) {
                 SelectByName(hDlg, "Alpha");
                 if (c.bPutBackRefused)
-                    faults.Arm(RegistryFaults::kRegSetValueExW, 1, ERROR_ACCESS_DENIED, dwUiThread);
+                    faults.Arm(RegistryFaults::kRegSetValueExW, 1, c.dwPutBackError, dwUiThread);
                 faults.RefuseWritesOf("Debugger", ERROR_ACCESS_DENIED);
                 const Messages told = PressSetTelling(hDlg);
                 faults.Disarm();
@@ -526,7 +550,9 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
                 std::string expected =
                     Both(Told(IDS_SET_DEBUGGER_REFUSED, "", ERROR_ACCESS_DENIED),
                          Told(c.lost.empty() ? IDS_SET_PREVIOUS_LOST_EMPTY : IDS_SET_PREVIOUS_LOST, c.type,
-                              ERROR_ACCESS_DENIED));
+                              c.dwPutBackError));
+                if (c.bAsBytes)
+                    expected = Both(expected, Told(IDS_SET_LOST_AS_BYTES));
                 if (c.nLeftOut > 0)
                     expected = Both(expected, Told(IDS_SET_LOST_CUT, std::to_string(c.nLeftOut)));
                 if (!toldAtStart.empty())
@@ -555,17 +581,33 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
     }
 
     // What "Previous debugger" holds cannot be kept: nothing is replaced,
-    // whether Windows refused to read it or another program kept making it
-    // longer than it was at each read, which is no refusal and is told as
-    // what it is. Set reads "Auto", reads it back once written, reads
-    // "Debugger" again, then the size of "Previous debugger".
+    // whether Windows refused to read it (its size, or then its data at
+    // every try) or another program kept making it longer than it was at
+    // each read, which is no refusal and is told as what it is. Grown once,
+    // it is read again and kept, and the Set goes on. Set reads "Auto", reads
+    // it back once written, reads "Debugger" again, then the size of
+    // "Previous debugger".
+    enum Disturbance
+    {
+        kSizeRefused,
+        kDataRefused,
+        kKeptGrowing,
+        kGrownOnce
+    };
     const struct
     {
         const char* what;
-        bool bGrowing;
-        DWORD dwReason;
-    } unkept[] = { { "read refused", false, ERROR_ACCESS_DENIED }, { "kept changing", true, kKeptChanging } };
-    for (const auto& c : unkept)
+        Disturbance disturbance;
+        DWORD dwReason; // ERROR_SUCCESS: kept
+    } keeping[] = {
+        { "its size read refused", kSizeRefused, ERROR_ACCESS_DENIED },
+        // Windows short of resources to hand the data over: its reason, not
+        // a value that changed.
+        { "its data read refused at every try", kDataRefused, ERROR_NO_SYSTEM_RESOURCES },
+        { "kept changing", kKeptGrowing, kKeptChanging },
+        { "grown once", kGrownOnce, ERROR_SUCCESS },
+    };
+    for (const auto& c : keeping)
     {
         SCOPED_TRACE(c.what);
         m_key.RemoveAll();
@@ -574,17 +616,38 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         m_key.Set("Alpha", Sz(kAlpha));
         Run([&](HWND hDlg) {
             SelectByName(hDlg, "Alpha");
-            if (c.bGrowing)
+            switch (c.disturbance)
+            {
+            case kSizeRefused:
+                faults.Arm(RegistryFaults::kRegQueryValueExW, 4, c.dwReason, dwUiThread);
+                break;
+            case kDataRefused:
+                faults.RefuseDataReadsOf(L"Previous debugger", c.dwReason);
+                break;
+            case kKeptGrowing:
                 faults.GrowWhileRead(L"Previous debugger");
-            else
-                faults.Arm(RegistryFaults::kRegQueryValueExW, 4, ERROR_ACCESS_DENIED, dwUiThread);
-            EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_PREVIOUS_NOT_KEPT, "", c.dwReason) });
+                break;
+            case kGrownOnce:
+                faults.GrowWhileRead(L"Previous debugger", 1);
+                break;
+            }
+            const Messages told = PressSetTelling(hDlg);
+            EXPECT_TRUE(c.disturbance == kSizeRefused ? faults.Injected() : faults.ReadDisturbed());
             faults.Disarm();
+            EXPECT_EQ(told, c.dwReason == ERROR_SUCCESS ? Messages{}
+                                                        : Messages{ Told(IDS_SET_PREVIOUS_NOT_KEPT, "", c.dwReason) });
+            EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
         });
-        EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("1") },
-                                            { "Debugger", Sz(kWinedbg) },
-                                            { "Previous debugger", Sz(kBeta) },
-                                            { "Alpha", Sz(kAlpha) } }));
+        Values expected = { { "Auto", Sz("1") },
+                            { "Debugger", Sz(kWinedbg) },
+                            { "Previous debugger", Sz(kBeta) },
+                            { "Alpha", Sz(kAlpha) } };
+        if (c.dwReason == ERROR_SUCCESS)
+        {
+            expected["Debugger"] = Sz(kAlpha);
+            expected["Previous debugger"] = Sz(kWinedbg);
+        }
+        EXPECT_EQ(m_key.ValueMap(), expected);
     }
 }
 
@@ -624,6 +687,14 @@ TEST_F(ListingAndSetTest, AutoThatAnotherProgramChangedIsLeftAndListedAgain)
         { "text 00, then abc", Sz("00"), Sz("abc"), false, Sz("abc"), true, false, AutoOdd("REG_SZ", "\"abc\"", false) },
         { "the number 1, then a number of two bytes", Dword(1), Raw(REG_DWORD, std::string(2, '\0')), false,
           Raw(REG_DWORD, std::string(2, '\0')), true, false, AutoOdd("REG_DWORD", "00 00", false) },
+        // The number read again clears the box that text "0" checked.
+        { "text 0, then the number 1", Sz("0"), Dword(1), false, Dword(1), true, false },
+        // Changed in type only: as the registry stores them, these are the
+        // bytes of text "0", 30 00 00 00, and another value all the same.
+        { "text 0, then REG_EXPAND_SZ 0", Sz("0"), Raw(REG_EXPAND_SZ, zero), false, Raw(REG_EXPAND_SZ, zero), true, true,
+          AutoOdd("REG_EXPAND_SZ", "\"0\"", true) },
+        { "text 0, then the number 48", Sz("0"), Dword(0x30), false, Dword(0x30), true, true,
+          AutoOdd("REG_DWORD", "48", true) },
         // The debugger is set all the same.
         { "text 0, then 1, a debugger selected", Sz("0"), Sz("1"), false, Sz("1"), true, false, "", "Alpha" },
         // The user's box is written, as asked, in the type that "Auto" has now.

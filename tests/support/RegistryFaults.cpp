@@ -49,10 +49,16 @@ struct State
     char szRefusedName[256] = {};
     std::atomic<LONG> nNameError{ ERROR_SUCCESS };
     std::atomic<bool> bGrow{ false };
+    // Reads still to find it grown; below 0, every one.
+    std::atomic<int> nGrowthsLeft{ -1 };
     WCHAR szGrowing[256] = {};
     std::atomic<bool> bBeforeReading{ false };
     WCHAR szBeforeReading[256] = {};
     std::function<void()> beforeReading;
+    std::atomic<bool> bRefuseData{ false };
+    std::atomic<LONG> nDataError{ ERROR_SUCCESS };
+    WCHAR szDataRefused[256] = {};
+    std::atomic<bool> bReadDisturbed{ false };
     std::atomic<DWORD> dwCountingThreadId{ 0 };
     std::atomic<int> counted[RegistryFaults::kFunctionCount] = {};
     void* originals[RegistryFaults::kFunctionCount] = {};
@@ -225,7 +231,13 @@ LONG WINAPI HookRegQueryValueExW(HKEY hKey, LPCWSTR pszName, LPDWORD, LPDWORD pd
     }
     if (Hit(RegistryFaults::kRegQueryValueExW))
         return g_state.nError;
-    if (g_state.bGrow && pData != NULL && pcbData != NULL && lstrcmpiW(pszName != NULL ? pszName : L"", g_state.szGrowing) == 0)
+    if (g_state.bRefuseData && pData != NULL && lstrcmpiW(pszName != NULL ? pszName : L"", g_state.szDataRefused) == 0)
+    {
+        g_state.bReadDisturbed = true;
+        return g_state.nDataError;
+    }
+    if (g_state.bGrow && g_state.nGrowthsLeft != 0 && pData != NULL && pcbData != NULL &&
+        lstrcmpiW(pszName != NULL ? pszName : L"", g_state.szGrowing) == 0)
     {
         DWORD cbNow = 0;
         const LONG nResult = QueryAsWindows(hKey, pszName, pdwType, NULL, &cbNow, false);
@@ -234,6 +246,9 @@ LONG WINAPI HookRegQueryValueExW(HKEY hKey, LPCWSTR pszName, LPDWORD, LPDWORD pd
         // A character more than there was room for.
         if (*pcbData < cbNow + sizeof(WCHAR))
         {
+            if (g_state.nGrowthsLeft > 0)
+                --g_state.nGrowthsLeft;
+            g_state.bReadDisturbed = true;
             *pcbData = cbNow + sizeof(WCHAR);
             return ERROR_MORE_DATA;
         }
@@ -344,6 +359,7 @@ RegistryFaults::RegistryFaults() : m_pHooks(new Hooks)
 {
     g_state.bInjected = false;
     g_state.bNameRefused = false;
+    g_state.bReadDisturbed = false;
     for (int i = 0; i < kFunctionCount; ++i)
         g_state.originals[i] = m_pHooks->At(static_cast<Function>(i))->Original();
 }
@@ -382,10 +398,12 @@ void RegistryFaults::RefuseWritesOf(const std::string& valueName, LONG nError)
     g_state.bRefuseName = true;
 }
 
-void RegistryFaults::GrowWhileRead(const std::wstring& valueName)
+void RegistryFaults::GrowWhileRead(const std::wstring& valueName, int nReads)
 {
     g_state.bGrow = false;
     lstrcpynW(g_state.szGrowing, valueName.c_str(), sizeof g_state.szGrowing / sizeof g_state.szGrowing[0]);
+    g_state.nGrowthsLeft = nReads;
+    g_state.bReadDisturbed = false;
     g_state.bGrow = true;
 }
 
@@ -396,6 +414,15 @@ void RegistryFaults::BeforeReading(const std::wstring& valueName, std::function<
               sizeof g_state.szBeforeReading / sizeof g_state.szBeforeReading[0]);
     g_state.beforeReading = std::move(action);
     g_state.bBeforeReading = true;
+}
+
+void RegistryFaults::RefuseDataReadsOf(const std::wstring& valueName, LONG nError)
+{
+    g_state.bRefuseData = false;
+    lstrcpynW(g_state.szDataRefused, valueName.c_str(), sizeof g_state.szDataRefused / sizeof g_state.szDataRefused[0]);
+    g_state.nDataError = nError;
+    g_state.bReadDisturbed = false;
+    g_state.bRefuseData = true;
 }
 
 void RegistryFaults::Count(DWORD dwThreadId)
@@ -412,6 +439,7 @@ void RegistryFaults::Disarm()
     g_state.bRefuseName = false;
     g_state.bGrow = false;
     g_state.bBeforeReading = false;
+    g_state.bRefuseData = false;
     g_state.dwCountingThreadId = 0;
 }
 
@@ -425,10 +453,16 @@ bool RegistryFaults::NameRefused() const
     return g_state.bNameRefused;
 }
 
+bool RegistryFaults::ReadDisturbed() const
+{
+    return g_state.bReadDisturbed;
+}
+
 void RegistryFaults::ForgetRefusals()
 {
     g_state.bInjected = false;
     g_state.bNameRefused = false;
+    g_state.bReadDisturbed = false;
 }
 
 int RegistryFaults::Counted(Function function) const

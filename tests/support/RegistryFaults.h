@@ -47,13 +47,19 @@ public:
     void RefuseWritesOf(const std::string& valueName, LONG nError);
     // Besides, until Disarm, every read of the value of that name through
     // RegQueryValueExW finds it grown since its size was asked: ERROR_MORE_DATA
-    // for any buffer of that size, as when another program keeps writing it.
-    void GrowWhileRead(const std::wstring& valueName);
+    // for any buffer of that size, as when another program keeps writing it;
+    // with nReads of 0 or more, only that many reads, as when it wrote the
+    // value once.
+    void GrowWhileRead(const std::wstring& valueName, int nReads = -1);
     // Besides, until Disarm, action runs once just before the first read of
     // the value of that name through RegQueryValueExW, as when another
     // program changes the key between the enumeration and the read. It may
     // Arm the refusal of that read, as its first call.
     void BeforeReading(const std::wstring& valueName, std::function<void()> action);
+    // Besides, until Disarm, every read of the data of the value of that name
+    // through RegQueryValueExW fails with nError, where a read of its size
+    // alone (no buffer) still answers: Windows refusing the read that follows.
+    void RefuseDataReadsOf(const std::wstring& valueName, LONG nError);
     // From now on, until Disarm, the calls of every function on the thread
     // dwThreadId are counted, as Arm numbers them.
     void Count(DWORD dwThreadId = ::GetCurrentThreadId());
@@ -62,7 +68,10 @@ public:
     bool Injected() const;
     // Whether a write of the value that RefuseWritesOf names was refused.
     bool NameRefused() const;
-    // Both answer false again until the next refusal.
+    // Whether a read of the value that GrowWhileRead or RefuseDataReadsOf
+    // names was answered as they say, since the last of them was called.
+    bool ReadDisturbed() const;
+    // The three answer false again until the next refusal.
     void ForgetRefusals();
     // The calls of function that Count has seen since it was last started.
     int Counted(Function function) const;
