@@ -111,10 +111,7 @@ void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
             if (strDebugger.CompareNoCase(szName) == 0)
             {
                 bDebuggerListed = TRUE;
-                if (dwNotRead != ERROR_SUCCESS)
-                    m_currentDebugger.SetNotRead(dwNotRead);
-                else if (!m_currentDebugger.Set(szData, dwType))
-                    dwNotRead = m_currentDebugger.GetReadError();
+                dwNotRead = TakeActiveLine(key, bText, szData, FALSE);
             }
             if (dwNotRead != ERROR_SUCCESS)
             {
@@ -176,13 +173,25 @@ void CAeDebugDlg::ReadUnlistedDebugger(CRegistryKey& key, LPCSTR pszDebugger, CW
     // read by its name. Only a key without one has no active command line.
     char szData[kTextBufferSize];
     const BOOL bText = ReadValueText(key, szData, kTextBufferSize) >= 0;
-    DWORD dwNotRead = !bText && IsReadRefused(key) ? key.GetError() : ERROR_SUCCESS;
-    if (dwNotRead != ERROR_SUCCESS)
-        m_currentDebugger.SetNotRead(dwNotRead);
-    else if (!bText && key.IsValueAbsent())
-        m_currentDebugger.SetNone();
-    else if (!m_currentDebugger.Set(szData, bText ? key.GetType() : REG_NONE))
-        dwNotRead = m_currentDebugger.GetReadError();
+    const DWORD dwNotRead = TakeActiveLine(key, bText, szData, TRUE);
     if (dwNotRead != ERROR_SUCCESS)
         warning.Add(IDS_LIST_VALUE_NOT_READ, pszDebugger, dwNotRead);
+}
+
+DWORD CAeDebugDlg::TakeActiveLine(CRegistryKey& key, BOOL bText, LPCSTR pszData, BOOL bMayBeAbsent)
+{
+    if (!bText && IsReadRefused(key))
+    {
+        const DWORD dwError = key.GetError();
+        m_currentDebugger.SetNotRead(dwError);
+        return dwError;
+    }
+    if (!bText && bMayBeAbsent && key.IsValueAbsent())
+    {
+        m_currentDebugger.SetNone();
+        return ERROR_SUCCESS;
+    }
+    // A line there is no memory to keep counts as not read.
+    m_currentDebugger.Set(pszData, bText ? key.GetType() : REG_NONE);
+    return m_currentDebugger.GetReadError();
 }
