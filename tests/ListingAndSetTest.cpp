@@ -794,6 +794,13 @@ public:
     void ListAgain() { RefreshDebuggerList(); }
 };
 
+// The program's own memory told in Windows' words would blame Windows.
+void ExpectNoWindowsWordsForMemory(const std::string& text)
+{
+    for (const DWORD dwError : { ERROR_NOT_ENOUGH_MEMORY, ERROR_OUTOFMEMORY })
+        EXPECT_EQ(text.find(WindowsText(dwError)), std::string::npos) << text;
+}
+
 TEST_F(ListingAndSetTest, TheProgramsOwnLackOfMemoryIsNoRefusalOfWindows)
 {
     // Each allocation of Set refused in turn: a name that cannot be copied
@@ -802,7 +809,6 @@ TEST_F(ListingAndSetTest, TheProgramsOwnLackOfMemoryIsNoRefusalOfWindows)
     RegistryFaults faults;
     ASSERT_TRUE(faults.Installed());
     const DWORD dwUiThread = ::GetCurrentThreadId();
-    const std::string windowsWords[] = { WindowsText(ERROR_NOT_ENOUGH_MEMORY), WindowsText(ERROR_OUTOFMEMORY) };
     const auto fill = [&] {
         m_key.RemoveAll();
         m_key.Set("Auto", Sz("1"));
@@ -825,8 +831,7 @@ TEST_F(ListingAndSetTest, TheProgramsOwnLackOfMemoryIsNoRefusalOfWindows)
                 return;
             for (const std::string& text : told)
             {
-                for (const std::string& words : windowsWords)
-                    EXPECT_EQ(text.find(words), std::string::npos) << text;
+                ExpectNoWindowsWordsForMemory(text);
                 all += text + "\n";
             }
             fill();
@@ -1624,7 +1629,6 @@ TEST_F(ListingAndSetTest, TheListingsOwnLackOfMemoryIsToldAndNeverTakenForAChang
     RegistryFaults faults;
     ASSERT_TRUE(faults.Installed());
     const DWORD dwUiThread = ::GetCurrentThreadId();
-    const std::string windowsWords[] = { WindowsText(ERROR_NOT_ENOUGH_MEMORY), WindowsText(ERROR_OUTOFMEMORY) };
     const auto fill = [&] {
         m_key.RemoveAll();
         m_key.Set("Alpha", Sz(kAlpha));
@@ -1651,8 +1655,7 @@ TEST_F(ListingAndSetTest, TheListingsOwnLackOfMemoryIsToldAndNeverTakenForAChang
             if (!faults.Injected())
                 return;
             const std::string text = told.empty() ? "" : told.front();
-            for (const std::string& words : windowsWords)
-                EXPECT_EQ(text.find(words), std::string::npos) << text;
+            ExpectNoWindowsWordsForMemory(text);
             // A row with the marker is one told as not read, and no other.
             const std::vector<ListRow> rows = ListRows(List(hDlg));
             bool bDebuggerNotRead = false;
