@@ -2,6 +2,7 @@
 
 #include "AutoValue.h"
 #include "CurrentDebugger.h"
+#include "ValueText.h"
 #include "framework/Afx.h"
 
 class CRegistryKey;
@@ -28,11 +29,10 @@ protected:
     // that key addresses, when the enumeration did not reach it; adds to
     // warning when it could not be read.
     void ReadUnlistedDebugger(CRegistryKey& key, LPCSTR pszDebugger, CWarning& warning);
-    // Takes the read of "Debugger" that key made into pszData (bText: read
-    // whole as text) as the active command line: none when bMayBeAbsent and
-    // the value is not there. Answers why it could not be read, Windows'
+    // Takes what the read of "Debugger" that key made into pszData found as
+    // the active command line. Answers why it could not be read, Windows'
     // refusal or kOutOfMemory, or ERROR_SUCCESS.
-    DWORD TakeActiveLine(CRegistryKey& key, BOOL bText, LPCSTR pszData, BOOL bMayBeAbsent);
+    DWORD TakeActiveLine(ValueRead read, const CRegistryKey& key, LPCSTR pszData);
     BOOL OpenAeDebugKey(CRegistryKey& key, REGSAM samDesired) const;
     // Makes the selected row's command line the active one, on the key that
     // "&Set" opened; adds to warning what it could not do. TRUE when the

@@ -43,7 +43,7 @@ void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
     if (!strHotKey.LoadString(IDS_VALUE_HOTKEY) || !strAuto.LoadString(IDS_VALUE_AUTO) ||
         !strDebugger.LoadString(IDS_VALUE_DEBUGGER) || !strUnreadable.LoadString(IDS_UNREADABLE_VALUE))
     {
-        warning.Add(IDS_LIST_NOT_READ, m_strKeyPath, kOutOfMemory);
+        warning.AddForKey(IDS_LIST_NOT_READ, kOutOfMemory);
         return;
     }
 
@@ -54,10 +54,9 @@ void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
         // Not an empty list without a word, which would say that the key
         // was read and holds no debugger.
         if (!m_strKeyPath.IsEmpty() && key.GetError() == ERROR_FILE_NOT_FOUND)
-            warning.Add(IDS_LIST_KEY_MISSING, m_strKeyPath);
+            warning.AddForKey(IDS_LIST_KEY_MISSING);
         else
-            warning.Add(IDS_LIST_NOT_READ, m_strKeyPath,
-                        m_strKeyPath.IsEmpty() ? kOutOfMemory : key.GetError());
+            warning.AddForKey(IDS_LIST_NOT_READ, m_strKeyPath.IsEmpty() ? kOutOfMemory : key.GetError());
         return;
     }
 
@@ -106,12 +105,13 @@ void CAeDebugDlg::RefreshDebuggerList(CWarning& warning)
                     warning.Add(IDS_LIST_VALUE_GONE, szName);
                 continue;
             }
-            DWORD dwNotRead = !bText && IsReadRefused(key) ? key.GetError() : ERROR_SUCCESS;
+            const ValueRead read = bText ? kReadText : IsReadRefused(key) ? kReadRefused : kReadNotText;
+            DWORD dwNotRead = read == kReadRefused ? key.GetError() : ERROR_SUCCESS;
             const DWORD dwType = bText ? key.GetType() : REG_NONE;
             if (strDebugger.CompareNoCase(szName) == 0)
             {
                 bDebuggerListed = TRUE;
-                dwNotRead = TakeActiveLine(key, bText, szData, FALSE);
+                dwNotRead = TakeActiveLine(read, key, szData);
             }
             if (dwNotRead != ERROR_SUCCESS)
             {
@@ -172,26 +172,24 @@ void CAeDebugDlg::ReadUnlistedDebugger(CRegistryKey& key, LPCSTR pszDebugger, CW
     // "Debugger" that it did not reach may be there all the same: it is
     // read by its name. Only a key without one has no active command line.
     char szData[kTextBufferSize];
-    const BOOL bText = ReadValueText(key, szData, kTextBufferSize) >= 0;
-    const DWORD dwNotRead = TakeActiveLine(key, bText, szData, TRUE);
+    const DWORD dwNotRead = TakeActiveLine(ReadValue(key, szData, kTextBufferSize), key, szData);
     if (dwNotRead != ERROR_SUCCESS)
         warning.Add(IDS_LIST_VALUE_NOT_READ, pszDebugger, dwNotRead);
 }
 
-DWORD CAeDebugDlg::TakeActiveLine(CRegistryKey& key, BOOL bText, LPCSTR pszData, BOOL bMayBeAbsent)
+DWORD CAeDebugDlg::TakeActiveLine(ValueRead read, const CRegistryKey& key, LPCSTR pszData)
 {
-    if (!bText && IsReadRefused(key))
+    switch (read)
     {
-        const DWORD dwError = key.GetError();
-        m_currentDebugger.SetNotRead(dwError);
-        return dwError;
-    }
-    if (!bText && bMayBeAbsent && key.IsValueAbsent())
-    {
+    case kReadRefused:
+        m_currentDebugger.SetNotRead(key.GetError());
+        return key.GetError();
+    case kReadAbsent:
         m_currentDebugger.SetNone();
         return ERROR_SUCCESS;
+    default:
+        // A line there is no memory to keep counts as not read.
+        m_currentDebugger.Set(pszData, read == kReadText ? key.GetType() : REG_NONE);
+        return m_currentDebugger.GetReadError();
     }
-    // A line there is no memory to keep counts as not read.
-    m_currentDebugger.Set(pszData, bText ? key.GetType() : REG_NONE);
-    return m_currentDebugger.GetReadError();
 }

@@ -23,12 +23,11 @@ const REGSAM kSetAccess = KEY_QUERY_VALUE | KEY_SET_VALUE;
 bool HoldsTheKnownLine(CRegistryKey& key, const CCurrentDebugger& known, DWORD& dwNotRead)
 {
     char szNow[kTextBufferSize];
-    const BOOL bRead = ReadValueText(key, szNow, kTextBufferSize) >= 0;
-    dwNotRead = !bRead && IsReadRefused(key) ? key.GetError() : ERROR_SUCCESS;
-    if (dwNotRead != ERROR_SUCCESS)
+    const ValueRead read = ReadValue(key, szNow, kTextBufferSize);
+    dwNotRead = read == kReadRefused ? key.GetError() : ERROR_SUCCESS;
+    if (read == kReadRefused)
         return false;
-    const DWORD dwType = key.GetType();
-    return known.IsStill(bRead, szNow, dwType, !bRead && key.IsValueAbsent());
+    return known.IsStill(read == kReadText, szNow, key.GetType(), read == kReadAbsent);
 }
 
 // The sentence that tells why the row's command line cannot be set, by the
@@ -111,9 +110,9 @@ void CAeDebugDlg::OnOK()
     if (!OpenAeDebugKey(key, kSetAccess))
     {
         if (key.GetError() == ERROR_FILE_NOT_FOUND)
-            warning.Add(IDS_SET_KEY_MISSING, m_strKeyPath);
+            warning.AddForKey(IDS_SET_KEY_MISSING);
         else
-            warning.Add(IDS_SET_NOT_OPENED, m_strKeyPath, key.GetError());
+            warning.AddForKey(IDS_SET_NOT_OPENED, key.GetError());
         warning.Show(*this);
         return;
     }
@@ -151,16 +150,22 @@ BOOL CAeDebugDlg::SetSelectedCommandLine(CRegistryKey& key, LPCSTR pszPrevious, 
     if (nSelected < 0)
         return FALSE;
 
-    // A command line that the listing could not read whole is never written.
+    // A command line that the listing could not read whole is never written;
+    // the message names its row. The list view may not give back either.
     char szSelected[kTextBufferSize];
-    const LPARAM lType = m_listDebuggers.GetItemData(nSelected);
+    char szName[kTextBufferSize];
+    LPARAM lType = REG_NONE;
+    const BOOL bGiven = m_listDebuggers.GetItemData(nSelected, lType);
     const BOOL bText = IsTextType(lType);
-    if (!bText || !m_listDebuggers.GetItemText(nSelected, 1, szSelected, kTextBufferSize))
+    if (!bGiven || !(bText ? m_listDebuggers.GetItemText(nSelected, 1, szSelected, kTextBufferSize)
+                           : m_listDebuggers.GetItemText(nSelected, 0, szName, kTextBufferSize)))
     {
-        char szName[kTextBufferSize];
-        m_listDebuggers.GetItemText(nSelected, 0, szName, kTextBufferSize);
-        // A list view that cannot give back the row's text has not read it.
-        warning.Add(WhyNotWritable(bText ? kValueNotRead : lType), szName);
+        warning.Add(IDS_SET_ROW_NOT_GIVEN);
+        return FALSE;
+    }
+    if (!bText)
+    {
+        warning.Add(WhyNotWritable(lType), szName);
         return FALSE;
     }
 
@@ -174,9 +179,8 @@ BOOL CAeDebugDlg::SetSelectedCommandLine(CRegistryKey& key, LPCSTR pszPrevious, 
         // Unknown to the listing; it may be readable now, after another
         // program mended it.
         char szNow[kTextBufferSize];
-        const BOOL bRead = ReadValueText(key, szNow, kTextBufferSize) >= 0 && IsTextType(key.GetType());
-        const DWORD dwError = key.GetError();
-        if (bRead || key.IsValueAbsent())
+        const ValueRead read = ReadValue(key, szNow, kTextBufferSize);
+        if (read == kReadText || read == kReadAbsent)
         {
             // One that the listing could not read at all is not known to
             // have changed.
@@ -185,7 +189,7 @@ BOOL CAeDebugDlg::SetSelectedCommandLine(CRegistryKey& key, LPCSTR pszPrevious, 
             return TRUE;
         }
         // A value too long or not text is no refusal of Windows'.
-        warning.Add(IDS_SET_ACTIVE_UNKNOWN, "", dwError == ERROR_MORE_DATA ? ERROR_SUCCESS : dwError);
+        warning.Add(IDS_SET_ACTIVE_UNKNOWN, "", read == kReadRefused ? key.GetError() : ERROR_SUCCESS);
         return FALSE;
     }
     DWORD dwNotRead = ERROR_SUCCESS;

@@ -31,6 +31,18 @@ BOOL IsReadRefused(const CRegistryKey& key)
     return dwError != ERROR_SUCCESS && dwError != ERROR_MORE_DATA && dwError != ERROR_FILE_NOT_FOUND;
 }
 
+ValueRead ReadValue(CRegistryKey& key, LPSTR pBuffer, DWORD cbBuffer)
+{
+    if (ReadValueText(key, pBuffer, cbBuffer) >= 0)
+        return kReadText;
+    if (IsReadRefused(key))
+        return kReadRefused;
+    if (key.IsValueAbsent())
+        return kReadAbsent;
+    // Not absent, and not known to be there either when that was refused.
+    return key.GetError() == ERROR_SUCCESS ? kReadNotText : kReadRefused;
+}
+
 void FormatBytes(const BYTE* pData, DWORD cbData, LPWSTR pszText)
 {
     static const char kDigits[] = "0123456789ABCDEF";

@@ -22,6 +22,23 @@ LONG ReadValueText(CRegistryKey& key, LPSTR pBuffer, DWORD cbBuffer);
 // text, is too long, or does not exist.
 BOOL IsReadRefused(const CRegistryKey& key);
 
+// What a read of the value that key addresses found, as ReadValue answers.
+enum ValueRead
+{
+    // Whole text, in the buffer.
+    kReadText,
+    // A value that is no whole text here: of another type, too long, or
+    // with characters that the ANSI code page lacks.
+    kReadNotText,
+    kReadAbsent,
+    // Nothing that can be told: Windows refused a read, or the program's
+    // memory ran out; GetError says which.
+    kReadRefused
+};
+// Reads the value as ReadValueText does and, when that finds no text, asks
+// whether the value is there at all.
+ValueRead ReadValue(CRegistryKey& key, LPSTR pBuffer, DWORD cbBuffer);
+
 // Bytes in hexadecimal, a space between two: pszText has room for three
 // characters a byte.
 void FormatBytes(const BYTE* pData, DWORD cbData, LPWSTR pszText);

@@ -63,6 +63,14 @@ void CWarning::AddWide(UINT nID, LPCWSTR pszInsert, DWORD dwError, LPCWSTR pszIn
         Append(L"\n", szReason);
 }
 
+void CWarning::AddForKey(UINT nID, DWORD dwError)
+{
+    WCHAR szPath[kInsertChars];
+    if (::LoadStringW(AfxGetResourceHandle(), IDS_AEDEBUG_KEY, szPath, kInsertChars) <= 0)
+        szPath[0] = L'\0';
+    AddWide(nID, szPath, dwError);
+}
+
 int CWarning::SetLastParagraph(LPCWSTR pszData, int cchData)
 {
     m_bAdded = TRUE;

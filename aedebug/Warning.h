@@ -24,6 +24,9 @@ public:
     void Add(UINT nID, LPCSTR pszInsert = "", DWORD dwError = ERROR_SUCCESS, LPCSTR pszInsert2 = "");
     void AddWide(UINT nID, LPCWSTR pszInsert, DWORD dwError = ERROR_SUCCESS, LPCWSTR pszInsert2 = L"",
                  LPCWSTR pszInsert3 = L"");
+    // The same with the AeDebug key's path for %1, from the string table
+    // into the object: the key is named even when memory has run out.
+    void AddForKey(UINT nID, DWORD dwError = ERROR_SUCCESS);
     // A paragraph of the key's own data, shown last whatever is added after
     // it, for the user to copy out of the box: cchData characters of
     // pszData, or cbData bytes in hexadecimal. Answers how many characters

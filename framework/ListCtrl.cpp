@@ -65,12 +65,13 @@ BOOL CListCtrl::GetItemText(int nItem, int nSubItem, LPSTR pszText, int nLen) co
     return TRUE;
 }
 
-LPARAM CListCtrl::GetItemData(int nItem) const
+BOOL CListCtrl::GetItemData(int nItem, LPARAM& lParam) const
 {
     LVITEMA item = {};
     item.mask = LVIF_PARAM;
     item.iItem = nItem;
     if (!SendMessage(LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
-        return 0;
-    return item.lParam;
+        return FALSE;
+    lParam = item.lParam;
+    return TRUE;
 }

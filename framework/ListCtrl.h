@@ -24,5 +24,7 @@ public:
     // Copies the cell's text, cut to nLen - 1 characters; FALSE, with the
     // empty text, when the list view could not give it.
     BOOL GetItemText(int nItem, int nSubItem, LPSTR pszText, int nLen) const;
-    LPARAM GetItemData(int nItem) const;
+    // The row's item data into lParam; FALSE when the list view could not
+    // give it.
+    BOOL GetItemData(int nItem, LPARAM& lParam) const;
 };

@@ -58,6 +58,7 @@
 #define IDS_SET_DEBUGGER_NOT_LISTED 42
 #define IDS_SET_NAME_WITH_ZERO    43
 #define IDS_SET_LOST_AS_BYTES     44
+#define IDS_SET_ROW_NOT_GIVEN     45
 // Help text of the main dialog: F1 asks for the help context
 // HID_BASE_RESOURCE + IDD_MAIN, and help shows the string of that dialog's id.
 #define IDS_HELP_MAIN             IDD_MAIN

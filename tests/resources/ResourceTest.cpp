@@ -126,6 +126,7 @@ const StringCase kStrings[] = {
     { 42, "\"Debugger\" could not be read when the list was read, so nothing was replaced: \"Debugger\" and \"Previous debugger\" were left as they are; the list now shows what the key holds." },
     { 43, "The command line of \"%1\" cannot be set: its name holds a zero character, shown as \\0, and no value can be read by such a name. \"Debugger\" and \"Previous debugger\" were left as they are." },
     { 44, "Shown as text, it would be cut short: the last paragraph is its bytes in hexadecimal." },
+    { 45, "The row selected could not be read back from the list, so its command line was not set: \"Debugger\" and \"Previous debugger\" were left as they are." },
     { 102, nullptr },
 };
 
