@@ -48,6 +48,12 @@ const RegValue* Find(const KeyState& state, const std::string& name)
     return it != state.end() ? &it->second : NULL;
 }
 
+std::optional<RegValue> Held(const KeyState& state, const std::string& name)
+{
+    const RegValue* pValue = Find(state, name);
+    return pValue != NULL ? std::optional<RegValue>(*pValue) : std::nullopt;
+}
+
 // The command line that a value holds for the program: its text up to the
 // first zero byte, when it is text that fits the program's 260-byte buffer
 // with its zero byte. The keys here hold only characters of the code page.
@@ -567,6 +573,47 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
         atSet.SaysWhy(IDS_SET_DEBUGGER_REFUSED_RESTORED);
     EXPECT_TRUE(!bSelectionAsked || bSelectedActive || bToldWhy)
         << "the selected row's command line is not the active one, and no message of Set tells why";
+
+    // What Set tells of the command lines, the key bears out; told nothing
+    // of them, it did all that was asked.
+    const bool bBothKept = same(pDebuggerBefore, pDebuggerAfter) && same(pPreviousBefore, pPreviousAfter);
+    const std::string previousType = pPreviousBefore != NULL ? TypeName(pPreviousBefore->type) : std::string();
+    const bool bToldLost = pPreviousBefore != NULL && (atSet.Tells(IDS_SET_PREVIOUS_LOST, previousType) ||
+                                                       atSet.Tells(IDS_SET_PREVIOUS_LOST_EMPTY, previousType));
+    const bool bToldLeft =
+        atSet.Tells(IDS_SET_NOT_OPENED, kAeDebugPath) || atSet.Tells(IDS_SET_NOTHING_CHANGED) ||
+        atSet.Tells(IDS_SET_ROW_UNREADABLE, selectedName) || atSet.Tells(IDS_SET_ROW_NOT_READ, selectedName) ||
+        atSet.Tells(IDS_SET_ACTIVE_UNKNOWN) || atSet.Tells(IDS_SET_DEBUGGER_CHANGED) ||
+        atSet.Tells(IDS_SET_DEBUGGER_NOT_LISTED) || atSet.Tells(IDS_SET_PREVIOUS_NOT_KEPT) ||
+        atSet.Tells(IDS_SET_PREVIOUS_REFUSED) || atSet.Tells(IDS_SET_DEBUGGER_REFUSED_RESTORED) ||
+        (atSet.Tells(IDS_SET_DEBUGGER_REFUSED) && !bToldLost);
+    if (bToldLeft)
+    {
+        EXPECT_TRUE(bBothKept) << "Set says that Debugger and Previous debugger hold what they held, and they do not";
+    }
+    else if (atSet.Tells(IDS_SET_DEBUGGER_REFUSED_SAVED))
+    {
+        EXPECT_TRUE(pPreviousBefore == NULL && same(pDebuggerBefore, pDebuggerAfter) && active && pPreviousAfter != NULL &&
+                    *pPreviousAfter == *active)
+            << "Set says that Previous debugger, which did not exist, holds the active command line, and Debugger is "
+            << "as it was";
+    }
+    else if (bToldLost)
+    {
+        EXPECT_TRUE(same(pDebuggerBefore, pDebuggerAfter) && bActiveSaved)
+            << "Set says that Previous debugger could not be put back and holds the active command line";
+    }
+    else if (bSelectionAsked)
+    {
+        EXPECT_TRUE(bSelectedActive && (activeLine && !activeLine->empty() ? bActiveSaved
+                                                                             : same(pPreviousBefore, pPreviousAfter)))
+            << "Set told nothing of the command lines, and did not make the selected one active with the one it "
+            << "replaced kept as Previous debugger";
+    }
+    else
+    {
+        EXPECT_TRUE(bBothKept) << "no command line was to be set, and Debugger or Previous debugger changed";
+    }
     return nLost;
 }
 
@@ -726,9 +773,10 @@ protected:
     // What became of the key, which held before (valuesBefore in the
     // registry's order), with pRefusal armed. When nothing was refused and
     // an outcome is given, the key must be exactly that, and Set must have
-    // told pTold (or nothing). What the run met goes to m_met.
+    // told pTold (or nothing); with bSwaps, it must have swapped "Debugger"
+    // and "Previous debugger". What the run met goes to m_met.
     void ExpectKept(const KeyState& before, const OrderedValues& valuesBefore, const Seen& seen, bool bCheck,
-                    const Refusal* pRefusal, const KeyState* pOutcome, const Messages* pTold)
+                    const Refusal* pRefusal, bool bSwaps, const KeyState* pOutcome, const Messages* pTold)
     {
         m_met = {};
         m_met.bInjected = m_faults.Injected();
@@ -770,6 +818,16 @@ protected:
         if (!bRefused)
         {
             EXPECT_EQ(seen.toldAtStart, ListingTold(valuesBefore)) << "with nothing refused";
+            if (bSwaps)
+            {
+                // The previous choice is restored, and the one it replaces
+                // kept, each exactly, in its own type.
+                EXPECT_EQ(seen.bSelected ? seen.selected : "(none)", "Previous debugger") << "the row selected";
+                EXPECT_EQ(Held(after, "Debugger"), Moved(Find(before, "Previous debugger")))
+                    << "with nothing refused, Debugger is not what Previous debugger held";
+                EXPECT_EQ(Held(after, "Previous debugger"), Moved(Find(before, "Debugger")))
+                    << "with nothing refused, Previous debugger is not the former active command line";
+            }
             if (pOutcome != NULL)
             {
                 EXPECT_EQ(after, *pOutcome) << "with nothing refused";
@@ -781,7 +839,8 @@ protected:
     // Opens the dialog on the key, with the call refused if one is given,
     // presses "&Set" as above, then checks what became of the key.
     void RunSet(const std::function<int(const std::vector<ListRow>&)>& choose, bool bCheck,
-                const Refusal* pRefusal = NULL, const KeyState* pOutcome = NULL, const Messages* pTold = NULL)
+                const Refusal* pRefusal = NULL, const KeyState* pOutcome = NULL, const Messages* pTold = NULL,
+                bool bSwaps = false)
     {
         const KeyState before = Snapshot(m_key);
         const OrderedValues valuesBefore = m_key.Values();
@@ -796,12 +855,13 @@ protected:
             },
             [&](HWND hDlg) { PressSet(hDlg, choose, bCheck, pRefusal, dwUiThread, seen); }, &seen.toldAtStart);
         m_faults.Disarm();
-        ExpectKept(before, valuesBefore, seen, bCheck, pRefusal, pOutcome, pTold);
+        ExpectKept(before, valuesBefore, seen, bCheck, pRefusal, bSwaps, pOutcome, pTold);
     }
 
     // One run that RunSets makes: the key's values, the row chosen, the box,
     // the refusal (none, or one during Set), what nothing refused must
-    // leave, and where to count its calls; trace names it in failures.
+    // leave, where to count its calls, and whether it swaps "Debugger" and
+    // "Previous debugger"; trace names it in failures.
     struct Planned
     {
         std::string trace;
@@ -812,6 +872,7 @@ protected:
         const KeyState* pOutcome = NULL;
         const Messages* pTold = NULL;
         CallCounts* pCounts = NULL;
+        bool bSwaps = false;
     };
 
     // The runs that next() plans, until it plans none, as RunSet makes them
@@ -854,7 +915,7 @@ protected:
                     const KeyState before = Snapshot(m_key);
                     const OrderedValues valuesBefore = m_key.Values();
                     PressSet(hDlg, run.choose, run.bCheck, run.pRefusal, dwUiThread, seen, run.pCounts);
-                    ExpectKept(before, valuesBefore, seen, run.bCheck, run.pRefusal, run.pOutcome, run.pTold);
+                    ExpectKept(before, valuesBefore, seen, run.bCheck, run.pRefusal, run.bSwaps, run.pOutcome, run.pTold);
                     if (!next(run))
                         break;
                 }
@@ -1246,7 +1307,7 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
         const size_t nKey = toCount[nCounted > 0 ? nCounted - 1 : 0];
         Key& key = keys[nKey];
         run = { trace(nKey, &key.unarmed), key.values, chooser(nKey), key.bCheck, &key.unarmed, NULL, NULL,
-                nCounted == 1 ? &listedAgain : &key.counts };
+                nCounted == 1 ? &listedAgain : &key.counts, key.bPrevious };
         ++nCounted;
         return true;
     });
@@ -1313,7 +1374,7 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
             {
                 // The trace fills the key.
                 SCOPED_TRACE(trace(nKey, &key.refusal));
-                RunSet(chooser(nKey), key.bCheck, &key.refusal);
+                RunSet(chooser(nKey), key.bCheck, &key.refusal, NULL, NULL, key.bPrevious);
             }
             met(nKey);
             ++nKey;
@@ -1329,7 +1390,7 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
                 return false;
             const Key& next = keys[nKey];
             run = { trace(nKey, next.bRefuse ? &next.refusal : NULL), next.values, chooser(nKey), next.bCheck,
-                    next.bRefuse ? &next.refusal : NULL, NULL, NULL };
+                    next.bRefuse ? &next.refusal : NULL, NULL, NULL, NULL, next.bPrevious };
             ++nKey;
             return true;
         });
