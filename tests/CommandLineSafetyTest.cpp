@@ -1397,5 +1397,13 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
     }
     std::cout << "Random keys: " << nRun << " of " << kKeys << " run, " << nMetRefusal << " met a refusal, " << nPutBack
               << " a put-back of Previous debugger, " << nLost << " a lost command line\n";
+    // Keys that reach none of these have tested none of the ways a command
+    // line can be lost.
+    if (nRun == kKeys)
+    {
+        EXPECT_GT(nMetRefusal, 0) << "no key met a refusal";
+        EXPECT_GT(nPutBack, 0) << "no key put Previous debugger back";
+        EXPECT_GT(nLost, 0) << "no key lost a command line";
+    }
 }
 }
