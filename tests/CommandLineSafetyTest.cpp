@@ -2,6 +2,7 @@
 // command line: every registry and allocation call failed in turn, and keys
 // built at random, each checked against the same rules.
 #include "aedebug/AeDebugDlg.h"
+#include "registry/RegistryKey.h"
 #include "res/resource.h"
 #include "support/AeDebugDialog.h"
 #include "support/RegistryFaults.h"
@@ -47,6 +48,12 @@ const RegValue* Find(const KeyState& state, const std::string& name)
     return it != state.end() ? &it->second : NULL;
 }
 
+std::optional<RegValue> Held(const KeyState& state, const std::string& name)
+{
+    const RegValue* pValue = Find(state, name);
+    return pValue != NULL ? std::optional<RegValue>(*pValue) : std::nullopt;
+}
+
 // The command line that a value holds for the program: its text up to the
 // first zero byte, when it is text that fits the program's 260-byte buffer
 // with its zero byte. The keys here hold only characters of the code page.
@@ -80,17 +87,25 @@ RegValue AutoFor(const RegValue* pBefore, bool bChecked)
 
 using OrderedValues = std::vector<std::pair<std::string, RegValue>>;
 
-// The rows of a whole listing of the key: every named value but "Auto" and
-// the hot key, in the registry's order, up to the first name too long for
-// the program's 260-byte buffer, where the listing stops.
-std::vector<ListRow> ListingOf(const OrderedValues& values)
+// Where the enumeration of the key stops: at the first name too long for
+// the program's 260-byte buffer, or past the last value.
+size_t EnumerationEnd(const OrderedValues& values)
+{
+    return static_cast<size_t>(std::find_if(values.begin(), values.end(),
+                                            [](const auto& value) { return value.first.size() > 259; }) -
+                               values.begin());
+}
+
+// The rows of a listing that reads the first nValues values: every named
+// value but "Auto" and the hot key, in the registry's order, with its
+// command line or the marker.
+std::vector<ListRow> ListingOf(const OrderedValues& values, size_t nValues)
 {
     std::vector<ListRow> rows;
     const std::string marker = UnreadableMarker();
-    for (const auto& [name, value] : values)
+    for (size_t i = 0; i < nValues && i < values.size(); ++i)
     {
-        if (name.size() > 259)
-            break;
+        const auto& [name, value] = values[i];
         if (name.empty() || _stricmp(name.c_str(), "Auto") == 0 || _stricmp(name.c_str(), "UserDebuggerHotKey") == 0)
             continue;
         const std::optional<std::string> line = CommandLine(&value);
@@ -213,7 +228,7 @@ Messages ListingTold(const OrderedValues& values)
 {
     std::string text;
     const auto add = [&](const std::string& paragraph) { text += (text.empty() ? "" : "\n\n") + paragraph; };
-    if (std::any_of(values.begin(), values.end(), [](const auto& value) { return value.first.size() > 259; }))
+    if (EnumerationEnd(values) < values.size())
         add(Told(IDS_LIST_NAME_TOO_LONG));
     // The box is clear where the listing leaves it as it was: the dialog
     // opens with it clear, and each listing again starts from it clear.
@@ -223,25 +238,183 @@ Messages ListingTold(const OrderedValues& values)
     return text.empty() ? Messages{} : Messages{ text };
 }
 
-// A list with a row for every value that a whole listing shows, each with
-// its command line, or the marker where the key calls for it or a call was
-// refused, and a box that shows what "Auto" holds (or bKept, where the
-// listing leaves the box alone); otherwise the dialog must have told
-// something.
-void ExpectWholeOrTold(const char* what, const std::vector<ListRow>& rows, bool bBox, bool bKept,
-                       const OrderedValues& values, const Messages& told, bool bRefused)
+// One refused call: the nth of a function (none for 0), during the first
+// listing or during "&Set" with the listing after it; and, when
+// bRefuseDebugger, every write of "Debugger" during "&Set" refused besides,
+// as when a policy holds it.
+struct Refusal
 {
-    const std::vector<ListRow> whole = ListingOf(values);
-    const std::string marker = UnreadableMarker();
-    const bool bRowsWhole =
-        rows.size() == whole.size() && std::equal(rows.begin(), rows.end(), whole.begin(), [&](const ListRow& a, const ListRow& b) {
-            return a.name == b.name && (a.commandLine == b.commandLine || (bRefused && a.commandLine == marker));
+    RegistryFaults::Function function;
+    LONG nError;
+    int nCall;
+    bool bDuringSet;
+    bool bRefuseDebugger;
+};
+
+std::string Describe(const Refusal& refusal)
+{
+    const std::string debugger = refusal.bRefuseDebugger ? "every write of Debugger refused" : "";
+    if (refusal.nCall == 0)
+        return debugger;
+    return std::string(RegistryFaults::Name(refusal.function)) + " call " + std::to_string(refusal.nCall) +
+           (refusal.bDuringSet ? " during Set" : " during the first listing") + " refused with " +
+           std::to_string(refusal.nError) + (debugger.empty() ? "" : ", and " + debugger);
+}
+
+// What Windows refused during one phase of a run, the first listing or
+// "&Set" with the listing after it: the refused call, if it came then, and
+// the writes of "Debugger".
+struct Refused
+{
+    const Refusal* pCall = NULL;
+    bool bDebuggerWrites = false;
+
+    bool Is(RegistryFaults::Function function) const { return pCall != NULL && pCall->function == function; }
+    // Windows answered that a value does not exist, as when another program
+    // has just removed it.
+    bool Gone() const { return pCall != NULL && pCall->nError == ERROR_FILE_NOT_FOUND; }
+    // The call of the enumeration that was refused, 0 for none: the nth
+    // call asks for the value at index n - 1.
+    int EnumerationCall() const { return Is(RegistryFaults::kRegEnumValueW) ? pCall->nCall : 0; }
+    // The reasons that a message gives for them: Windows' words for its
+    // error, the program's own for its memory; a list view gives none.
+    std::vector<DWORD> Reasons() const
+    {
+        std::vector<DWORD> reasons;
+        if (Is(RegistryFaults::kMalloc))
+            reasons.push_back(kOutOfMemory);
+        else if (pCall != NULL && !Is(RegistryFaults::kListRowMessage))
+            reasons.push_back(static_cast<DWORD>(pCall->nError));
+        if (bDebuggerWrites)
+            reasons.push_back(ERROR_ACCESS_DENIED);
+        return reasons;
+    }
+};
+
+// What the message boxes of one phase told, a paragraph at a time: a
+// sentence of the string table, its reason on the line under it if it has
+// one, or the data of a lost line; a blank line between two. A check that
+// finds the dialog or the key not as asked is excused only by the paragraph
+// that tells that outcome, with a reason that the phase's refusals give.
+class Telling
+{
+public:
+    Telling(const Messages& told, std::vector<DWORD> reasons) : m_told(told), m_reasons(std::move(reasons))
+    {
+        for (const std::string& message : told)
+        {
+            for (size_t at = 0;;)
+            {
+                const size_t end = message.find("\n\n", at);
+                m_paragraphs.push_back(message.substr(at, end == std::string::npos ? std::string::npos : end - at));
+                if (end == std::string::npos)
+                    break;
+                at = end + 2;
+            }
+        }
+    }
+
+    bool Has(const std::string& paragraph) const
+    {
+        return std::find(m_paragraphs.begin(), m_paragraphs.end(), paragraph) != m_paragraphs.end();
+    }
+    // String nID with insert for its %1, and no reason.
+    bool Says(UINT nID, const std::string& insert = "") const { return Has(Told(nID, insert)); }
+    // The same with one of the phase's reasons.
+    bool SaysWhy(UINT nID, const std::string& insert = "") const
+    {
+        return std::any_of(m_reasons.begin(), m_reasons.end(),
+                           [&](DWORD dwReason) { return Has(Told(nID, insert, dwReason)); });
+    }
+    // The sentence, whatever its reason: what the program says it did,
+    // which the key must bear out.
+    bool Tells(UINT nID, const std::string& insert = "") const
+    {
+        const std::string sentence = ProgramText(nID, insert);
+        return std::any_of(m_paragraphs.begin(), m_paragraphs.end(), [&](const std::string& paragraph) {
+            return paragraph == sentence || paragraph.compare(0, sentence.size() + 1, sentence + "\n") == 0;
         });
+    }
+    std::string Text() const
+    {
+        std::string text;
+        for (const std::string& message : m_told)
+            text += "[" + message + "]\n";
+        return text.empty() ? "(nothing)\n" : text;
+    }
+
+private:
+    Messages m_told;
+    std::vector<DWORD> m_reasons;
+    std::vector<std::string> m_paragraphs;
+};
+
+// What a listing of the key (values in the registry's order) left in the
+// dialog, and what it told: the rows of the values up to where the
+// enumeration stops, at the first name too long for the list or at the call
+// that Windows refused, and the box as "Auto" makes it (bKept where the
+// listing leaves it as it was). Where they are not, only the message that
+// tells that outcome excuses them: a list cut short, one that says where it
+// stopped; a row missing, the one that names it as refused; a marker where
+// the key holds a line, the one that names the value as not read, with its
+// reason; a box that is not what "Auto" holds, the one that says "Auto"
+// could not be read; none read at all, the one that says the key could not
+// be read or the list cleared.
+void ExpectListed(const char* what, const std::vector<ListRow>& rows, bool bBox, bool bKept,
+                  const OrderedValues& values, const Telling& told, const Refused& refused)
+{
+    SCOPED_TRACE(std::string(what) + ", told:\n" + told.Text());
+    if (told.SaysWhy(IDS_LIST_NOT_READ, kAeDebugPath) || told.Says(IDS_LIST_NOT_CLEARED))
+    {
+        EXPECT_EQ(bBox, bKept) << "the listing read nothing, and changed the box";
+        return;
+    }
+
+    size_t nEnd = EnumerationEnd(values);
+    bool bStopped = nEnd < values.size();
+    if (refused.EnumerationCall() > 0)
+    {
+        nEnd = std::min(nEnd, static_cast<size_t>(refused.EnumerationCall() - 1));
+        bStopped = true;
+    }
+    // Windows' ERROR_MORE_DATA is a name too long for the list.
+    const bool bToldStopped = told.Says(IDS_LIST_NAME_TOO_LONG) || told.SaysWhy(IDS_LIST_STOPPED);
+    EXPECT_EQ(bToldStopped, bStopped) << (bStopped ? "the listing stopped before the last value, and did not say so"
+                                                   : "the listing says it stopped, and it reached the last value");
+
+    const std::string marker = UnreadableMarker();
+    size_t nRow = 0;
+    for (const ListRow& expected : ListingOf(values, nEnd))
+    {
+        if (nRow < rows.size() && rows[nRow].name == expected.name)
+        {
+            const ListRow& row = rows[nRow++];
+            EXPECT_TRUE(row.commandLine == expected.commandLine ||
+                        (row.commandLine == marker && told.SaysWhy(IDS_LIST_VALUE_NOT_READ, row.name)))
+                << "row \"" << row.name << "\" shows \"" << row.commandLine << "\" where the key holds \""
+                << expected.commandLine << "\", and no message says that the value could not be read";
+            continue;
+        }
+        EXPECT_TRUE(told.Says(IDS_LIST_ROW_REFUSED, expected.name))
+            << "no row of \"" << expected.name << "\", and no message says that it could not be added";
+    }
+    for (; nRow < rows.size(); ++nRow)
+    {
+        ADD_FAILURE() << "row \"" << rows[nRow].name << "\" (\"" << rows[nRow].commandLine
+                      << "\") is not the next value that the listing reaches";
+    }
+    for (const ListRow& row : rows)
+    {
+        EXPECT_TRUE(row.commandLine == marker || !told.Tells(IDS_LIST_VALUE_NOT_READ, row.name))
+            << "\"" << row.name << "\" is told as not read, and its row shows its command line";
+    }
+
+    // Windows that answers that "Auto" is gone leaves the box as for none.
     const AutoBox box = AutoBoxOf(values);
-    const bool bBoxRight = box == AutoBox::kKept ? bBox == bKept
-                                                 : (box == AutoBox::kChecked && bBox) || (box == AutoBox::kUnchecked && !bBox);
-    EXPECT_TRUE((bRowsWhole && bBoxRight) || !told.empty())
-        << what << ": rows left out or marked, or a box that is not what Auto holds, and nothing said so";
+    const bool bAsAuto = box == AutoBox::kKept ? bBox == bKept : bBox == (box == AutoBox::kChecked);
+    EXPECT_TRUE(bAsAuto || told.SaysWhy(IDS_LIST_AUTO_UNREADABLE) || (refused.Gone() && bBox == bKept))
+        << "the box is " << (bBox ? "checked" : "clear") << ", not what Auto makes it, and no message says that Auto "
+        << "could not be read";
 }
 
 std::string Describe(const KeyState& state)
@@ -255,45 +428,18 @@ std::string Describe(const KeyState& state)
     return os.str();
 }
 
-// The text of the messages, one after the other.
-std::string Joined(const Messages& told)
-{
-    std::string text;
-    for (const std::string& message : told)
-        text += message + "\n";
-    return text;
-}
-
-// Whether a message has a paragraph that is exactly text: a blank line
-// stands between two paragraphs.
-bool HasParagraph(const Messages& told, const std::string& text)
-{
-    for (const std::string& message : told)
-    {
-        for (size_t at = 0;;)
-        {
-            const size_t end = message.find("\n\n", at);
-            if (message.compare(at, end == std::string::npos ? std::string::npos : end - at, text) == 0)
-                return true;
-            if (end == std::string::npos)
-                break;
-            at = end + 2;
-        }
-    }
-    return false;
-}
-
 // What "&Set" may have done to the key, whatever failed on the way, and
-// that it told whatever it could not do. The box was bBoxAtOpen when the
-// dialog opened, after the listing had told toldAtStart, and bChecked at
-// Set; bRefused: a call was refused. Answers how many command lines the key
-// lost, each of which the message box must name.
+// that it told truly whatever it could not do. The row named *pSelected
+// (none for NULL) was selected; the box was bBoxAtOpen when the dialog
+// opened and bChecked at Set. atStart is what the listing before Set told,
+// atSet what Set and the listing after it told, listed and set what Windows
+// refused in each. Answers how many command lines the key lost, each of
+// which the message box must name.
 int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const std::string* pSelected,
-                            bool bBoxAtOpen, bool bChecked, const std::vector<ListRow>& rows,
-                            const std::vector<std::string>& writes, const Messages& toldAtStart, const Messages& told,
-                            bool bRefused)
+                           bool bBoxAtOpen, bool bChecked, const std::vector<std::string>& writes,
+                           const Telling& atStart, const Telling& atSet, const Refused& listed, const Refused& set)
 {
-    SCOPED_TRACE("key before:\n" + Describe(before) + "key after:\n" + Describe(after));
+    SCOPED_TRACE("key before:\n" + Describe(before) + "key after:\n" + Describe(after) + "Set told:\n" + atSet.Text());
     const char* const writable[] = { "Auto", "Debugger", "Previous debugger" };
     const auto isWritable = [&](const std::string& name) {
         return std::any_of(std::begin(writable), std::end(writable),
@@ -328,21 +474,27 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
     };
     // "Auto" that Windows versions read differently, or that the listing
     // did not read (it said it could not read the key, clear the list or
-    // read "Auto"), is written only when the user changed the box.
+    // read "Auto"), is written only when the user changed the box. Not
+    // written as asked, only a message about "Auto" or the key tells why:
+    // that another program changed it, only while the box is as the listing
+    // left it.
     const RegValue* pAutoBefore = Find(before, "Auto");
     const RegValue* pAutoAfter = Find(after, "Auto");
-    const std::string atStart = Joined(toldAtStart);
-    const bool bAutoUnread = atStart.find(ProgramText(IDS_LIST_AUTO_UNREADABLE)) != std::string::npos ||
-                             atStart.find(ProgramText(IDS_LIST_NOT_READ, kAeDebugPath)) != std::string::npos ||
-                             atStart.find(ProgramText(IDS_LIST_NOT_CLEARED)) != std::string::npos;
-    const bool bAutoAsked = (IsPlainAuto(pAutoBefore) && !bAutoUnread) || bChecked != bBoxAtOpen;
-    // A read of "Auto" refused as if it were gone makes it text, as for none.
-    const RegValue autoAsked = AutoFor(pAutoBefore, bChecked);
-    const bool bAutoDone = bAutoAsked ? pAutoAfter != NULL && (*pAutoAfter == autoAsked ||
-                                                               (bRefused && *pAutoAfter == AutoFor(NULL, bChecked)))
-                                      : same(pAutoBefore, pAutoAfter);
+    const bool bAutoUnread = atStart.Tells(IDS_LIST_AUTO_UNREADABLE) || atStart.Tells(IDS_LIST_NOT_READ, kAeDebugPath) ||
+                             atStart.Tells(IDS_LIST_NOT_CLEARED);
+    const bool bBoxChanged = bChecked != bBoxAtOpen;
+    const bool bAutoAsked = (IsPlainAuto(pAutoBefore) && !bAutoUnread) || bBoxChanged;
+    // Windows that answers at Set that "Auto" is gone has it written as
+    // text, as for none.
+    const bool bAutoDone =
+        bAutoAsked ? pAutoAfter != NULL && (*pAutoAfter == AutoFor(pAutoBefore, bChecked) ||
+                                            (set.Gone() && *pAutoAfter == AutoFor(NULL, bChecked)))
+                   : same(pAutoBefore, pAutoAfter);
     EXPECT_TRUE(same(pAutoBefore, pAutoAfter) || bAutoDone)
         << "Auto: " << (pAutoAfter ? ::testing::PrintToString(*pAutoAfter) : "(none)");
+    EXPECT_TRUE(bAutoDone || atSet.SaysWhy(IDS_SET_AUTO_REFUSED) || (!bBoxChanged && atSet.Says(IDS_SET_AUTO_CHANGED)) ||
+                atSet.SaysWhy(IDS_SET_NOT_OPENED, kAeDebugPath) || atSet.SaysWhy(IDS_SET_NOTHING_CHANGED))
+        << "Auto is not what the box asks for, and no message about Auto or the key says why";
 
     // Text and type are kept together: a value counts as kept only with both.
     const RegValue* pDebuggerBefore = Find(before, "Debugger");
@@ -354,9 +506,10 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
 
     const std::optional<std::string> activeLine = CommandLine(pDebuggerBefore);
     const std::optional<RegValue> active = Moved(pDebuggerBefore);
+    const RegValue* pPreviousBefore = Find(before, "Previous debugger");
     const RegValue* pPreviousAfter = Find(after, "Previous debugger");
     const bool bActiveSaved = active && !activeLine->empty() && pPreviousAfter != NULL && *pPreviousAfter == *active;
-    EXPECT_TRUE(same(Find(before, "Previous debugger"), pPreviousAfter) || bActiveSaved)
+    EXPECT_TRUE(same(pPreviousBefore, pPreviousAfter) || bActiveSaved)
         << "Previous debugger is neither what it was nor the former active command line";
     if (pDebuggerBefore != NULL && activeLine != std::string())
     {
@@ -383,38 +536,83 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
         const bool bText = value.type == REG_SZ || value.type == REG_EXPAND_SZ;
         const auto zero = std::find(value.data.begin(), value.data.end(), 0);
         const std::string named = bText ? std::string(value.data.begin(), zero) : Hex(value.data);
-        EXPECT_TRUE(HasParagraph(told, named))
-            << "what \"" << name << "\" held is in the key no more, and no paragraph of the message box is \"" << named
-            << "\"";
+        EXPECT_TRUE(atSet.Has(named)) << "what \"" << name << "\" held is in the key no more, and no paragraph of the "
+                                      << "message box is \"" << named << "\"";
     }
 
-    // A Set that did not do all that was asked says so: "Auto" as the box,
-    // and the selected row's command line active unless it already was.
+    // The selected row's command line is to be made the active one unless it
+    // already is: the same bytes of the same type, or no text where there
+    // is none.
     bool bSelectionAsked = pSelected != NULL;
     if (bSelectionAsked && selected && (active || pDebuggerBefore == NULL))
     {
-        // The same bytes of the same type, or no text where there is none, are
-        // the active command line already.
         const std::string selectedLine = *CommandLine(&*selected);
         const std::string activeText = active ? *activeLine : std::string();
         bSelectionAsked = selectedLine != activeText || (!activeText.empty() && selected->type != active->type);
     }
-    const bool bDone = bAutoDone && (!bSelectionAsked || bSelectedActive);
-    EXPECT_TRUE(bDone || !told.empty()) << "Set did not do all that was asked, and said nothing";
+    // Not made active, a message of Set tells why, and truly: the key could
+    // not be opened or the program's names copied; the row is no whole text,
+    // or the listing (or now the list view) could not read it; the active
+    // line is no whole text, its read is refused now, the listing could not
+    // read it, or Windows answered that it is gone; or a write was refused.
+    const std::string selectedName = pSelected != NULL ? *pSelected : std::string();
+    const std::string debuggerName =
+        before.count("Debugger") > 0 ? before.find("Debugger")->first : std::string("Debugger");
+    const bool bDebuggerNotListed = atStart.SaysWhy(IDS_LIST_VALUE_NOT_READ, debuggerName) ||
+                                    atStart.SaysWhy(IDS_LIST_VALUE_NOT_READ, "Debugger");
+    const bool bToldWhy =
+        atSet.SaysWhy(IDS_SET_NOT_OPENED, kAeDebugPath) || atSet.SaysWhy(IDS_SET_NOTHING_CHANGED) ||
+        (!selected && atSet.Says(IDS_SET_ROW_UNREADABLE, selectedName)) ||
+        ((atStart.SaysWhy(IDS_LIST_VALUE_NOT_READ, selectedName) || set.Is(RegistryFaults::kListRowMessage)) &&
+         atSet.Says(IDS_SET_ROW_NOT_READ, selectedName)) ||
+        (pDebuggerBefore != NULL && !activeLine && atSet.Says(IDS_SET_ACTIVE_UNKNOWN)) ||
+        atSet.SaysWhy(IDS_SET_ACTIVE_UNKNOWN) || (bDebuggerNotListed && atSet.Says(IDS_SET_DEBUGGER_NOT_LISTED)) ||
+        ((listed.Gone() || set.Gone()) && atSet.Says(IDS_SET_DEBUGGER_CHANGED)) ||
+        atSet.SaysWhy(IDS_SET_PREVIOUS_NOT_KEPT) || atSet.SaysWhy(IDS_SET_PREVIOUS_REFUSED) ||
+        atSet.SaysWhy(IDS_SET_DEBUGGER_REFUSED) || atSet.SaysWhy(IDS_SET_DEBUGGER_REFUSED_SAVED) ||
+        atSet.SaysWhy(IDS_SET_DEBUGGER_REFUSED_RESTORED);
+    EXPECT_TRUE(!bSelectionAsked || bSelectedActive || bToldWhy)
+        << "the selected row's command line is not the active one, and no message of Set tells why";
 
-    // The marker stands only for a value that cannot be shown, or where a
-    // call was refused.
-    const std::string marker = UnreadableMarker();
-    for (const ListRow& row : rows)
+    // What Set tells of the command lines, the key bears out; told nothing
+    // of them, it did all that was asked.
+    const bool bBothKept = same(pDebuggerBefore, pDebuggerAfter) && same(pPreviousBefore, pPreviousAfter);
+    const std::string previousType = pPreviousBefore != NULL ? TypeName(pPreviousBefore->type) : std::string();
+    const bool bToldLost = pPreviousBefore != NULL && (atSet.Tells(IDS_SET_PREVIOUS_LOST, previousType) ||
+                                                       atSet.Tells(IDS_SET_PREVIOUS_LOST_EMPTY, previousType));
+    const bool bToldLeft =
+        atSet.Tells(IDS_SET_NOT_OPENED, kAeDebugPath) || atSet.Tells(IDS_SET_NOTHING_CHANGED) ||
+        atSet.Tells(IDS_SET_ROW_UNREADABLE, selectedName) || atSet.Tells(IDS_SET_ROW_NOT_READ, selectedName) ||
+        atSet.Tells(IDS_SET_ACTIVE_UNKNOWN) || atSet.Tells(IDS_SET_DEBUGGER_CHANGED) ||
+        atSet.Tells(IDS_SET_DEBUGGER_NOT_LISTED) || atSet.Tells(IDS_SET_PREVIOUS_NOT_KEPT) ||
+        atSet.Tells(IDS_SET_PREVIOUS_REFUSED) || atSet.Tells(IDS_SET_DEBUGGER_REFUSED_RESTORED) ||
+        (atSet.Tells(IDS_SET_DEBUGGER_REFUSED) && !bToldLost);
+    if (bToldLeft)
     {
-        const RegValue* pBefore = Find(before, row.name);
-        const RegValue* pAfter = Find(after, row.name);
-        EXPECT_TRUE(pBefore != NULL || pAfter != NULL) << "row \"" << row.name << "\" names no value";
-        const bool bMarkerCalledFor = bRefused || (pBefore != NULL && !CommandLine(pBefore)) ||
-                                      (pAfter != NULL && !CommandLine(pAfter));
-        EXPECT_TRUE((row.commandLine == marker && bMarkerCalledFor) || CommandLine(pBefore) == row.commandLine ||
-                    CommandLine(pAfter) == row.commandLine)
-            << "row \"" << row.name << "\" shows \"" << row.commandLine << "\", which the key did not hold";
+        EXPECT_TRUE(bBothKept) << "Set says that Debugger and Previous debugger hold what they held, and they do not";
+    }
+    else if (atSet.Tells(IDS_SET_DEBUGGER_REFUSED_SAVED))
+    {
+        EXPECT_TRUE(pPreviousBefore == NULL && same(pDebuggerBefore, pDebuggerAfter) && active && pPreviousAfter != NULL &&
+                    *pPreviousAfter == *active)
+            << "Set says that Previous debugger, which did not exist, holds the active command line, and Debugger is "
+            << "as it was";
+    }
+    else if (bToldLost)
+    {
+        EXPECT_TRUE(same(pDebuggerBefore, pDebuggerAfter) && bActiveSaved)
+            << "Set says that Previous debugger could not be put back and holds the active command line";
+    }
+    else if (bSelectionAsked)
+    {
+        EXPECT_TRUE(bSelectedActive && (activeLine && !activeLine->empty() ? bActiveSaved
+                                                                             : same(pPreviousBefore, pPreviousAfter)))
+            << "Set told nothing of the command lines, and did not make the selected one active with the one it "
+            << "replaced kept as Previous debugger";
+    }
+    else
+    {
+        EXPECT_TRUE(bBothKept) << "no command line was to be set, and Debugger or Previous debugger changed";
     }
     return nLost;
 }
@@ -428,29 +626,6 @@ bool Answers(HWND hDlg)
 const char kActive[] = "C:\\dbg\\active.exe -p %ld -e %ld";
 const char kPrevious[] = "C:\\dbg\\previous.exe -p %ld -e %ld";
 const char kOther[] = "C:\\dbg\\other.exe -p %ld -e %ld";
-
-// One refused call: the nth of a function (none for 0), during the first
-// listing or during "&Set" with the listing after it; and, when
-// bRefuseDebugger, every write of "Debugger" during "&Set" refused besides,
-// as when a policy holds it.
-struct Refusal
-{
-    RegistryFaults::Function function;
-    LONG nError;
-    int nCall;
-    bool bDuringSet;
-    bool bRefuseDebugger;
-};
-
-std::string Describe(const Refusal& refusal)
-{
-    const std::string debugger = refusal.bRefuseDebugger ? "every write of Debugger refused" : "";
-    if (refusal.nCall == 0)
-        return debugger;
-    return std::string(RegistryFaults::Name(refusal.function)) + " call " + std::to_string(refusal.nCall) +
-           (refusal.bDuringSet ? " during Set" : " during the first listing") + " refused with " +
-           std::to_string(refusal.nError) + (debugger.empty() ? "" : ", and " + debugger);
-}
 
 // What Windows answers when it refuses each call. "Previous debugger" is
 // put back only when Windows refused the new "Debugger".
@@ -527,6 +702,8 @@ protected:
         bool bSelected = false;
         Messages toldAtStart;
         Messages told;
+        // The key's opens during Set: a second is the listing after it.
+        int nSetOpens = 0;
     };
 
     // What the last run met: its refused call, a refused write of
@@ -541,10 +718,10 @@ protected:
     };
 
     // Arms the refusal for the first listing (bDuringSet FALSE) or for Set;
-    // and counts the calls of that phase into pCounts, if given.
-    void Arm(const Refusal* pRefusal, bool bDuringSet, DWORD dwUiThread, CallCounts* pCounts = NULL)
+    // and, with bCount, counts the calls of that phase.
+    void Arm(const Refusal* pRefusal, bool bDuringSet, DWORD dwUiThread, bool bCount)
     {
-        if (pCounts != NULL)
+        if (bCount)
             m_faults.Count(dwUiThread);
         if (pRefusal != NULL && pRefusal->nCall > 0 && pRefusal->bDuringSet == bDuringSet)
             m_faults.Arm(pRefusal->function, pRefusal->nCall, pRefusal->nError, dwUiThread);
@@ -582,9 +759,10 @@ protected:
             }
             SetChecked(hDlg, bCheck);
         }));
-        Arm(pRefusal, true, dwUiThread, pCounts);
+        Arm(pRefusal, true, dwUiThread, true);
         seen.told = PressSetTelling(hDlg);
         Disarm(pCounts != NULL ? &pCounts->set : NULL);
+        seen.nSetOpens = m_faults.Counted(RegistryFaults::kRegOpenKeyExA);
         EXPECT_TRUE(Answers(hDlg)) << "the dialog no longer answers";
         EXPECT_TRUE(OnWindowThread(hDlg, [&] {
             seen.rowsAfter = ListRows(List(hDlg));
@@ -593,11 +771,12 @@ protected:
     }
 
     // What became of the key, which held before (valuesBefore in the
-    // registry's order). When nothing was refused and an outcome is given,
-    // the key must be exactly that, and Set must have told pTold (or
-    // nothing). What the run met goes to m_met.
+    // registry's order), with pRefusal armed. When nothing was refused and
+    // an outcome is given, the key must be exactly that, and Set must have
+    // told pTold (or nothing); with bSwaps, it must have swapped "Debugger"
+    // and "Previous debugger". What the run met goes to m_met.
     void ExpectKept(const KeyState& before, const OrderedValues& valuesBefore, const Seen& seen, bool bCheck,
-                    const KeyState* pOutcome, const Messages* pTold)
+                    const Refusal* pRefusal, bool bSwaps, const KeyState* pOutcome, const Messages* pTold)
     {
         m_met = {};
         m_met.bInjected = m_faults.Injected();
@@ -605,10 +784,15 @@ protected:
         m_met.bPutBack = PutsBack(m_faults.Writes());
         const bool bRefused = m_met.bInjected || m_met.bNameRefused;
         const KeyState after = Snapshot(m_key);
-        std::vector<ListRow> rows = seen.rowsAtOpen;
-        rows.insert(rows.end(), seen.rowsAfter.begin(), seen.rowsAfter.end());
+        Refused listed;
+        Refused set;
+        if (m_met.bInjected && pRefusal != NULL)
+            (pRefusal->bDuringSet ? set : listed).pCall = pRefusal;
+        set.bDebuggerWrites = m_met.bNameRefused;
+        const Telling atStart(seen.toldAtStart, listed.Reasons());
+        const Telling atSet(seen.told, set.Reasons());
         m_met.nLost = ExpectCommandLinesKept(before, after, seen.bSelected ? &seen.selected : NULL, seen.bBoxAtOpen,
-                                             bCheck, rows, m_faults.Writes(), seen.toldAtStart, seen.told, bRefused);
+                                             bCheck, m_faults.Writes(), atStart, atSet, listed, set);
         // Windows refused "Debugger" and nothing else: "Previous debugger",
         // if there was one, is put back exactly.
         const RegValue* pPrevious = Find(before, "Previous debugger");
@@ -618,17 +802,32 @@ protected:
             EXPECT_TRUE(pPreviousAfter != NULL && *pPreviousAfter == *pPrevious)
                 << "Windows refused only Debugger, and Previous debugger is not what it was";
         }
-        // The box starts unchecked; after Set it is what the user made it,
-        // unless the listing after Set read "Auto" again.
-        ExpectWholeOrTold("the dialog opened", seen.rowsAtOpen, seen.bBoxAtOpen, false, valuesBefore, seen.toldAtStart,
-                          bRefused);
-        // A list that Set did not read again is still the one told about at the start.
-        ExpectWholeOrTold("after Set", seen.rowsAfter, seen.bBoxAfter, bCheck, m_key.Values(),
-                          seen.told.empty() && seen.rowsAfter == seen.rowsAtOpen ? seen.toldAtStart : seen.told,
-                          bRefused);
+        // The box starts unchecked. Set reads the list again when it changed
+        // the key or found it changed, and the box then starts as the user
+        // made it; otherwise the list and the box stay as they were.
+        ExpectListed("the dialog opened", seen.rowsAtOpen, seen.bBoxAtOpen, false, valuesBefore, atStart, listed);
+        if (seen.nSetOpens >= 2 || atSet.SaysWhy(IDS_LIST_NOT_READ, kAeDebugPath))
+        {
+            ExpectListed("after Set", seen.rowsAfter, seen.bBoxAfter, bCheck, m_key.Values(), atSet, set);
+        }
+        else
+        {
+            EXPECT_EQ(seen.rowsAfter, seen.rowsAtOpen) << "Set did not read the list again, and its rows changed";
+            EXPECT_EQ(seen.bBoxAfter, bCheck) << "Set did not read the list again, and the box changed";
+        }
         if (!bRefused)
         {
             EXPECT_EQ(seen.toldAtStart, ListingTold(valuesBefore)) << "with nothing refused";
+            if (bSwaps)
+            {
+                // The previous choice is restored, and the one it replaces
+                // kept, each exactly, in its own type.
+                EXPECT_EQ(seen.bSelected ? seen.selected : "(none)", "Previous debugger") << "the row selected";
+                EXPECT_EQ(Held(after, "Debugger"), Moved(Find(before, "Previous debugger")))
+                    << "with nothing refused, Debugger is not what Previous debugger held";
+                EXPECT_EQ(Held(after, "Previous debugger"), Moved(Find(before, "Debugger")))
+                    << "with nothing refused, Previous debugger is not the former active command line";
+            }
             if (pOutcome != NULL)
             {
                 EXPECT_EQ(after, *pOutcome) << "with nothing refused";
@@ -640,7 +839,8 @@ protected:
     // Opens the dialog on the key, with the call refused if one is given,
     // presses "&Set" as above, then checks what became of the key.
     void RunSet(const std::function<int(const std::vector<ListRow>&)>& choose, bool bCheck,
-                const Refusal* pRefusal = NULL, const KeyState* pOutcome = NULL, const Messages* pTold = NULL)
+                const Refusal* pRefusal = NULL, const KeyState* pOutcome = NULL, const Messages* pTold = NULL,
+                bool bSwaps = false)
     {
         const KeyState before = Snapshot(m_key);
         const OrderedValues valuesBefore = m_key.Values();
@@ -650,17 +850,18 @@ protected:
         m_faults.ForgetRefusals();
         RunModal(
             [&] {
-                Arm(pRefusal, false, dwUiThread);
+                Arm(pRefusal, false, dwUiThread, false);
                 return dlg.DoModal();
             },
             [&](HWND hDlg) { PressSet(hDlg, choose, bCheck, pRefusal, dwUiThread, seen); }, &seen.toldAtStart);
         m_faults.Disarm();
-        ExpectKept(before, valuesBefore, seen, bCheck, pOutcome, pTold);
+        ExpectKept(before, valuesBefore, seen, bCheck, pRefusal, bSwaps, pOutcome, pTold);
     }
 
     // One run that RunSets makes: the key's values, the row chosen, the box,
     // the refusal (none, or one during Set), what nothing refused must
-    // leave, and where to count its calls; trace names it in failures.
+    // leave, where to count its calls, and whether it swaps "Debugger" and
+    // "Previous debugger"; trace names it in failures.
     struct Planned
     {
         std::string trace;
@@ -671,6 +872,7 @@ protected:
         const KeyState* pOutcome = NULL;
         const Messages* pTold = NULL;
         CallCounts* pCounts = NULL;
+        bool bSwaps = false;
     };
 
     // The runs that next() plans, until it plans none, as RunSet makes them
@@ -690,7 +892,7 @@ protected:
         m_faults.ForgetRefusals();
         RunModal(
             [&] {
-                Arm(NULL, false, dwUiThread, run.pCounts);
+                Arm(NULL, false, dwUiThread, run.pCounts != NULL);
                 return dlg.DoModal();
             },
             [&](HWND hDlg) {
@@ -705,7 +907,7 @@ protected:
                         m_faults.ForgetRefusals();
                         seen.toldAtStart = CloseMessageBoxesDuring(dwUiThread, [&] {
                             EXPECT_TRUE(OnWindowThread(hDlg, [&] {
-                                Arm(NULL, false, dwUiThread, run.pCounts);
+                                Arm(NULL, false, dwUiThread, run.pCounts != NULL);
                                 dlg.ListAgain();
                             }));
                         });
@@ -713,7 +915,7 @@ protected:
                     const KeyState before = Snapshot(m_key);
                     const OrderedValues valuesBefore = m_key.Values();
                     PressSet(hDlg, run.choose, run.bCheck, run.pRefusal, dwUiThread, seen, run.pCounts);
-                    ExpectKept(before, valuesBefore, seen, run.bCheck, run.pOutcome, run.pTold);
+                    ExpectKept(before, valuesBefore, seen, run.bCheck, run.pRefusal, run.bSwaps, run.pOutcome, run.pTold);
                     if (!next(run))
                         break;
                 }
@@ -1105,7 +1307,7 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
         const size_t nKey = toCount[nCounted > 0 ? nCounted - 1 : 0];
         Key& key = keys[nKey];
         run = { trace(nKey, &key.unarmed), key.values, chooser(nKey), key.bCheck, &key.unarmed, NULL, NULL,
-                nCounted == 1 ? &listedAgain : &key.counts };
+                nCounted == 1 ? &listedAgain : &key.counts, key.bPrevious };
         ++nCounted;
         return true;
     });
@@ -1172,7 +1374,7 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
             {
                 // The trace fills the key.
                 SCOPED_TRACE(trace(nKey, &key.refusal));
-                RunSet(chooser(nKey), key.bCheck, &key.refusal);
+                RunSet(chooser(nKey), key.bCheck, &key.refusal, NULL, NULL, key.bPrevious);
             }
             met(nKey);
             ++nKey;
@@ -1188,12 +1390,20 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
                 return false;
             const Key& next = keys[nKey];
             run = { trace(nKey, next.bRefuse ? &next.refusal : NULL), next.values, chooser(nKey), next.bCheck,
-                    next.bRefuse ? &next.refusal : NULL, NULL, NULL };
+                    next.bRefuse ? &next.refusal : NULL, NULL, NULL, NULL, next.bPrevious };
             ++nKey;
             return true;
         });
     }
     std::cout << "Random keys: " << nRun << " of " << kKeys << " run, " << nMetRefusal << " met a refusal, " << nPutBack
               << " a put-back of Previous debugger, " << nLost << " a lost command line\n";
+    // Keys that reach none of these have tested none of the ways a command
+    // line can be lost.
+    if (nRun == kKeys)
+    {
+        EXPECT_GT(nMetRefusal, 0) << "no key met a refusal";
+        EXPECT_GT(nPutBack, 0) << "no key put Previous debugger back";
+        EXPECT_GT(nLost, 0) << "no key lost a command line";
+    }
 }
 }
