@@ -492,8 +492,13 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
                    : same(pAutoBefore, pAutoAfter);
     EXPECT_TRUE(same(pAutoBefore, pAutoAfter) || bAutoDone)
         << "Auto: " << (pAutoAfter ? ::testing::PrintToString(*pAutoAfter) : "(none)");
+    // The key's path, copied once as the dialog opens, lost for want of
+    // memory: no Set can open the key.
+    const bool bPathLost = atStart.Has(Told(IDS_LIST_NOT_READ, kAeDebugPath, kOutOfMemory));
+    const bool bNothingChanged =
+        atSet.SaysWhy(IDS_SET_NOTHING_CHANGED) || (bPathLost && atSet.Has(Told(IDS_SET_NOTHING_CHANGED, "", kOutOfMemory)));
     EXPECT_TRUE(bAutoDone || atSet.SaysWhy(IDS_SET_AUTO_REFUSED) || (!bBoxChanged && atSet.Says(IDS_SET_AUTO_CHANGED)) ||
-                atSet.SaysWhy(IDS_SET_NOT_OPENED, kAeDebugPath) || atSet.SaysWhy(IDS_SET_NOTHING_CHANGED))
+                atSet.SaysWhy(IDS_SET_NOT_OPENED, kAeDebugPath) || bNothingChanged)
         << "Auto is not what the box asks for, and no message about Auto or the key says why";
 
     // Text and type are kept together: a value counts as kept only with both.
@@ -552,7 +557,8 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
     }
     // Not made active, a message of Set tells why, and truly: the key could
     // not be opened or the program's names copied; the row is no whole text,
-    // or the listing (or now the list view) could not read it; the active
+    // the listing could not read it, or now the list view cannot give it
+    // back; the active
     // line is no whole text, its read is refused now, the listing could not
     // read it, or Windows answered that it is gone; or a write was refused.
     const std::string selectedName = pSelected != NULL ? *pSelected : std::string();
@@ -561,10 +567,10 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
     const bool bDebuggerNotListed = atStart.SaysWhy(IDS_LIST_VALUE_NOT_READ, debuggerName) ||
                                     atStart.SaysWhy(IDS_LIST_VALUE_NOT_READ, "Debugger");
     const bool bToldWhy =
-        atSet.SaysWhy(IDS_SET_NOT_OPENED, kAeDebugPath) || atSet.SaysWhy(IDS_SET_NOTHING_CHANGED) ||
+        atSet.SaysWhy(IDS_SET_NOT_OPENED, kAeDebugPath) || bNothingChanged ||
         (!selected && atSet.Says(IDS_SET_ROW_UNREADABLE, selectedName)) ||
-        ((atStart.SaysWhy(IDS_LIST_VALUE_NOT_READ, selectedName) || set.Is(RegistryFaults::kListRowMessage)) &&
-         atSet.Says(IDS_SET_ROW_NOT_READ, selectedName)) ||
+        (atStart.SaysWhy(IDS_LIST_VALUE_NOT_READ, selectedName) && atSet.Says(IDS_SET_ROW_NOT_READ, selectedName)) ||
+        (set.Is(RegistryFaults::kListRowMessage) && atSet.Says(IDS_SET_ROW_NOT_GIVEN)) ||
         (pDebuggerBefore != NULL && !activeLine && atSet.Says(IDS_SET_ACTIVE_UNKNOWN)) ||
         atSet.SaysWhy(IDS_SET_ACTIVE_UNKNOWN) || (bDebuggerNotListed && atSet.Says(IDS_SET_DEBUGGER_NOT_LISTED)) ||
         ((listed.Gone() || set.Gone()) && atSet.Says(IDS_SET_DEBUGGER_CHANGED)) ||
@@ -583,6 +589,7 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
     const bool bToldLeft =
         atSet.Tells(IDS_SET_NOT_OPENED, kAeDebugPath) || atSet.Tells(IDS_SET_NOTHING_CHANGED) ||
         atSet.Tells(IDS_SET_ROW_UNREADABLE, selectedName) || atSet.Tells(IDS_SET_ROW_NOT_READ, selectedName) ||
+        atSet.Tells(IDS_SET_ROW_NOT_GIVEN) ||
         atSet.Tells(IDS_SET_ACTIVE_UNKNOWN) || atSet.Tells(IDS_SET_DEBUGGER_CHANGED) ||
         atSet.Tells(IDS_SET_DEBUGGER_NOT_LISTED) || atSet.Tells(IDS_SET_PREVIOUS_NOT_KEPT) ||
         atSet.Tells(IDS_SET_PREVIOUS_REFUSED) || atSet.Tells(IDS_SET_DEBUGGER_REFUSED_RESTORED) ||
