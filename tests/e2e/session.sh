@@ -24,6 +24,10 @@ LIST=1002            # control ids, as the probe reports the focus
 CHECK_BOX=1001
 
 failures=0
+# Where checks made in a subshell (a command substitution, a pipeline) count
+# their failures, which the subshell's own count would take with it; made by
+# preflight.
+subshell_failures=
 ran_to_end=
 sessions=0
 screens=0
@@ -32,8 +36,14 @@ here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
 pass() { echo "PASS: $1"; }
 fail() {
-  echo "FAIL: $1"
   failures=$((failures + 1))
+  if [ "$BASH_SUBSHELL" -eq 0 ] || [ -z "$subshell_failures" ]; then
+    echo "FAIL: $1"
+    return
+  fi
+  # Standard output may be what the caller reads.
+  echo "FAIL: $1" >&2
+  printf '%s\n' "${1//$'\n'/ }" >>"$subshell_failures"
 }
 indent() { sed 's/^/      | /'; }
 # check LABEL EXPECTED ACTUAL
@@ -202,8 +212,10 @@ program_output() {
 winerun() {
   local PID STARTED_AT EXIT_CODE RAN rc
   if [ "$1" == "$probe" ] && [ "${2:-}" != run ] && [ "${2:-}" != hold ]; then
+    # Its status given: a bare return in a function that the EXIT trap runs
+    # answers the status of the script's last command before the trap.
     probe_call "${@:2}"
-    return
+    return $?
   fi
   launch winerun runs_to_end "$@"
   rc=$?
@@ -338,18 +350,19 @@ reg_quiet() { winerun reg "$@" >/dev/null || { fail "reg $*"; return 1; }; }
 # other; else false, the run failed.
 fill_key() {
   local left
-  winerun "$probe" clear >/dev/null || setup_failed "probe clear" || return
-  left=$(listing) || setup_failed "probe values" || return
+  winerun "$probe" clear >/dev/null || setup_failed "probe clear" || return 1
+  left=$(listing) || return 1
   [ -z "$left" ] || { check "setup: probe clear leaves no value" "" "$left"; return 1; }
   while [ $# -ge 2 ]; do
-    reg_sz "$1" "$2" || return
+    reg_sz "$1" "$2" || return 1
     shift 2
   done
 }
 
 # The key's values in the registry's enumeration order, NAME<TAB>TYPE<TAB>DATA
-# as reg query shows them.
-listing() { winerun "$probe" values; }
+# as reg query shows them. A key that the probe cannot read fails the run:
+# two listings that both failed would compare equal.
+listing() { winerun "$probe" values || { fail "the probe reads the key's values" >&2; return 1; }; }
 # The listing $1 with Auto "1" turned to "0".
 with_auto_0() { sed 's/^\(Auto\tREG_SZ\t\)1$/\10/' <<<"$1"; }
 
@@ -411,7 +424,7 @@ selected_rows() { sed -n -E 's/^row [0-9]+: (.*)\tselected$/\1/p' "$work/dialog.
 screen_check() {
   local label=$1 selected=${2:-} checked ok= line f
   screens=$((screens + 1))
-  winerun "$probe" values | rows_to_show >"$work/screen-rows.txt"
+  listing | rows_to_show >"$work/screen-rows.txt"
   checked=$(auto_checks_box)
   poll_reads 5 eval 'read_screen "$checked" "$selected" && ok=yes || ended'
   while IFS= read -r line; do
@@ -842,7 +855,7 @@ restore_dacl() {
 
 # save_key NAME: keeps the key as found, for restore_key NAME.
 save_key() {
-  listing >"$work/$1-saved.txt"
+  listing >"$work/$1-saved.txt" || return
   if ! reg_quiet export "$KEY" "$(winpath "$work/$1-saved.reg")" /y; then
     echo "FAIL: cannot save $KEY"
     rm -f "$work/$1-saved.reg"
@@ -871,6 +884,9 @@ end_programs() {
 summary() {
   local p
   for p in "${!probe_pid[@]}"; do probe=$p probe_stop; done
+  if [ -s "$subshell_failures" ]; then
+    failures=$((failures + $(wc -l <"$subshell_failures")))
+  fi
   [ -z "$probe_dir" ] || rm -rf "$probe_dir"
   echo
   if [ -z "$ran_to_end" ]; then
@@ -907,6 +923,8 @@ preflight() {
   fi
   rm -rf "$work"
   mkdir -p "$work"
+  subshell_failures=$work/failed-in-subshells.txt
+  : >"$subshell_failures"
   probe_serve || return 1
   if ! MARKER=$(winerun "$probe" marker "$(winpath "$vantrel")"); then
     echo "FAIL: no text for a value that cannot be shown in $vantrel"
