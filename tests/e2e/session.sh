@@ -754,11 +754,12 @@ shown_windows() { winerun "$probe" shown | sed -E 's/: [0-9]+$/: shown/'; }
 # (OWNER "shown", or "not shown" while the dialog opens), one OK button, the
 # warning icon, and TEXT both as the box holds it and as read from the screen.
 # Then Enter must close it and leave the dialog shown. False when no box
-# showed.
+# showed. Each wait ends too once the program has ended: no box comes then.
 check_box() {
-  local label=$1 expected=$2 owner=${3:-shown} wanted
-  if ! poll 5 box; then
-    fail "$label: a message box shows"
+  local label=$1 expected=$2 owner=${3:-shown} wanted shown=
+  poll 5 eval 'box && shown=yes || ended'
+  if [ -z "$shown" ]; then
+    fail "$label: a message box shows ($(alive "$PID" && echo "none within the limit" || echo "the program ended without one"))"
     return 1
   fi
   # Its icon is drawn some time after it shows.
@@ -768,7 +769,7 @@ check_box() {
   check "$label: the box's text" "$expected" "$(sed -n 's/^text: //p' "$work/box.txt")"
   check_box_screen "$label" "$expected"
   keys Return
-  poll 5 box_closed
+  poll 5 eval 'box_closed || ended'
   check "$label: Enter closes the box, the dialog stays" "dialog: shown, box: none, running" \
     "$(shown_windows | paste -sd, | sed 's/,/, /'), $(alive "$PID" && echo running || echo ended)"
 }
@@ -780,10 +781,11 @@ box_identity() { grep -E '^(box|owner|button [0-9]+|icon): ' "$work/box.txt"; }
 # screen (read_box.py), again for up to 5 s until it says TEXT: painting
 # follows the showing.
 check_box_screen() {
-  local label=$1 ok=yes line
+  local label=$1 ok= line
   boxes=$((boxes + 1))
   printf '%s\n' "$2" >"$work/box-expected.txt"
-  poll 5 read_box || ok=
+  echo "bad: no message box to read" >"$work/box-read.txt"
+  poll 5 eval 'read_box && ok=yes || ended'
   while IFS= read -r line; do
     case $line in
       'ok: '*) pass "$label: screen: ${line#ok: }" ;;
