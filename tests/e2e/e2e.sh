@@ -192,8 +192,11 @@ scenario_f1_help() {
     check "F1 on control $control: the help shows, with the information icon" \
       "$help_line (icon: information)" "$help (icon: $icon)"
     [ "$control" == 1 ] && check_box_screen "F1 on control 1: the help" "$(told IDS_HELP_MAIN)"
+    # The help has the keyboard while it shows, and the dialog once it has closed.
+    KEYBOARD=$(box_window)
     keys Return
     dialog_until '[ "$(field box) $(field focus)" == "none $control" ]'
+    KEYBOARD=$WIN
     check "F1 on control $control: Enter closes the help, the focus comes back" \
       "none $control" "$(field box) $(field focus)"
     # Keys are handled in order: once the Tab after them has moved the

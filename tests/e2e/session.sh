@@ -466,8 +466,17 @@ help_after() {
   echo "$help"
 }
 
+# keys KEY...: presses the keys, once the X window that they are for,
+# KEYBOARD, has the keyboard: xdotool sends them to whichever window has the
+# X focus. False, the run failed, and nothing pressed, when it has not come
+# (wait_keyboard).
+KEYBOARD=
 keys() {
   local k
+  if ! wait_keyboard; then
+    fail "keys $*: X window ${KEYBOARD:-(none)} has the keyboard ($(keyboard_holders))"
+    return 1
+  fi
   for k in "$@"; do
     xdotool key "$k"
     sleep "$KEY_DELAY"
@@ -496,10 +505,33 @@ open_session() {
   end_now "$PID"
   return 1
 }
-# Gives X window $1 the keyboard, as a click on it would.
+# True when X window $1 has the keyboard: the X focus, where xdotool's keys
+# go, and Windows' foreground, for which Wine takes them. A window that has
+# lost the X focus does not become the foreground again when it comes back
+# (the keys are then lost), so the X focus alone does not tell.
+has_keyboard() {
+  [ -n "$1" ] && [ "$(xdotool getwindowfocus -f 2>/dev/null)" == "$1" ] &&
+    [ "$(winerun "$probe" foreground)" == "foreground: $1" ]
+}
+keyboard_holders() {
+  echo "the X focus is on $(xdotool getwindowfocus -f 2>/dev/null), Windows' $(winerun "$probe" foreground)"
+}
+# Waits until KEYBOARD has the keyboard, for 5 s or until the program has
+# ended; false when it has not.
+wait_keyboard() {
+  local ready=
+  poll 5 eval 'has_keyboard "$KEYBOARD" && ready=yes || ended'
+  [ -n "$ready" ]
+}
+# Gives X window $1 the keyboard, as a click on it would, and waits until it
+# has it; false, the run failed, when it has not.
 focus_window() {
-  xdotool mousemove --window "$1" 5 5 windowfocus "$1"
-  sleep 0.5
+  KEYBOARD=$1
+  [ -n "$1" ] && xdotool mousemove --window "$1" 5 5 windowfocus "$1" 2>/dev/null
+  if ! wait_keyboard; then
+    fail "X window ${1:-(none)} takes the keyboard ($(keyboard_holders))"
+    return 1
+  fi
 }
 
 # start LABEL EXE ARGS...: starts the program and gives its window the
@@ -508,7 +540,7 @@ focus_window() {
 start() {
   open_session "$1" shows_window "no visible window captioned Vantrel within 20 s" "${@:2}" || return 1
   WIN=$(vantrel_window)
-  focus_window "$WIN"
+  focus_window "$WIN" || { end_now "$PID"; return 1; }
 }
 
 # dialog_until TEST: reads the dialog (dialog) until TEST, a command on its
@@ -682,8 +714,7 @@ check_crash_asks_first() {
   pass "$label: Windows asks before it starts the debugger (\"${ASKED#* }\")"
   check "$label: while it asks, no debugger has started" "debugger: none, record: none" \
     "debugger: $(crash_children | sed 's/^pid [0-9]*: //' | paste -sd, | sed 's/^$/none/'), record: $([ -f "$record" ] && echo written || echo none)"
-  focus_window "${ASKED%% *}"
-  keys Return
+  focus_window "${ASKED%% *}" && keys Return
   crash_ends
   crash_rc=$?
   check_recorded "$label, once answered" "$RECORDER_LINE" "$crash_rc"
@@ -768,10 +799,13 @@ check_box() {
   check "$label: a message box: caption, owner, buttons, icon" "$wanted" "$(box_identity)"
   check "$label: the box's text" "$expected" "$(sed -n 's/^text: //p' "$work/box.txt")"
   check_box_screen "$label" "$expected"
+  # The box has the keyboard while it shows, and the dialog once it has closed.
+  KEYBOARD=$(box_window)
   keys Return
   poll 5 eval 'box_closed || ended'
   check "$label: Enter closes the box, the dialog stays" "dialog: shown, box: none, running" \
     "$(shown_windows | paste -sd, | sed 's/,/, /'), $(alive "$PID" && echo running || echo ended)"
+  KEYBOARD=$(vantrel_window)
 }
 box_closed() { [ "$(shown_windows | paste -sd,)" == "dialog: shown,box: none" ]; }
 # What the last box() read says of the box but its text.
@@ -826,11 +860,11 @@ shows_box() {
 # Once the box is closed, focus_dialog gives the dialog the keyboard.
 start_behind_box() {
   open_session "$1" shows_box "a message box shows within 20 s, before the dialog" "${@:2}" || return 1
-  focus_window "$(box_window)"
+  focus_window "$(box_window)" || { end_now "$PID"; return 1; }
 }
 focus_dialog() {
   WIN=$(vantrel_window)
-  [ -z "$WIN" ] || focus_window "$WIN"
+  focus_window "$WIN"
 }
 
 # The key's DACL in SDDL, as an administrator sets it: everybody may read
