@@ -471,7 +471,7 @@ TEST_F(MainDialogTest, WithoutItsTemplateTheApplicationEndsAtOnce)
     EXPECT_EQ(nModal, -1);
     EXPECT_FALSE(bResult);
     EXPECT_EQ(pApp->m_pMainWnd, static_cast<CWnd*>(NULL));
-    EXPECT_LT(dwTook, 2000u);
+    EXPECT_LT(dwTook, Scaled(2000));
     EXPECT_EQ(FindThreadDialog(::GetCurrentThreadId()), static_cast<HWND>(NULL));
 }
 }
