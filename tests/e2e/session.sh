@@ -505,12 +505,18 @@ open_session() {
   end_now "$PID"
   return 1
 }
-# True when X window $1 has the keyboard: the X focus, where xdotool's keys
-# go, and Windows' foreground, for which Wine takes them. A window that has
-# lost the X focus does not become the foreground again when it comes back
-# (the keys are then lost), so the X focus alone does not tell.
+# True when X window $1 has the keyboard: it is Windows' foreground, to
+# which Wine gives the keys, and the X focus, where xdotool sends them, is on
+# it or on the dialog, WIN (Wine takes the keys of a window of its program
+# for the foreground: a box that the dialog shows may leave the X focus on
+# the dialog). A window that has lost the X focus does not become the
+# foreground again when it comes back, and its keys are lost: the X focus
+# alone does not tell.
 has_keyboard() {
-  [ -n "$1" ] && [ "$(xdotool getwindowfocus -f 2>/dev/null)" == "$1" ] &&
+  local focus
+  [ -n "$1" ] || return 1
+  focus=$(xdotool getwindowfocus -f 2>/dev/null)
+  { [ "$focus" == "$1" ] || [ "$focus" == "${WIN:-}" ]; } &&
     [ "$(winerun "$probe" foreground)" == "foreground: $1" ]
 }
 keyboard_holders() {
