@@ -627,7 +627,7 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
 bool Answers(HWND hDlg)
 {
     DWORD_PTR dwResult = 0;
-    return ::SendMessageTimeoutA(hDlg, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &dwResult) != 0;
+    return ::SendMessageTimeoutA(hDlg, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, Scaled(5000), &dwResult) != 0;
 }
 
 const char kActive[] = "C:\\dbg\\active.exe -p %ld -e %ld";

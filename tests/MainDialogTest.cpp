@@ -397,8 +397,7 @@ TEST_F(MainDialogTest, MinimisedDialogPaintsItsIconCentredTruncatingTowardZero)
 
 TEST_F(MainDialogTest, F1FromAnyControlShowsTheDialogsHelp)
 {
-    CString strHelp;
-    ASSERT_TRUE(strHelp.LoadString(IDS_HELP_MAIN));
+    const std::string help = ProgramText(IDS_HELP_MAIN);
     CWinApp* pApp = AfxGetApp();
     ASSERT_NE(pApp, static_cast<CWinApp*>(NULL));
 
@@ -415,7 +414,7 @@ TEST_F(MainDialogTest, F1FromAnyControlShowsTheDialogsHelp)
             HWND hBox = NULL;
             ASSERT_TRUE(WaitFor([&] { return (hBox = FindMessageBox(dwUiThread)) != NULL; }, 5000))
                 << "no help was shown";
-            EXPECT_EQ(MessageBoxText(hBox), static_cast<LPCSTR>(strHelp));
+            EXPECT_EQ(MessageBoxText(hBox), help);
             EXPECT_EQ(WindowText(hBox), static_cast<LPCSTR>(pApp->m_strAppName));
             EXPECT_EQ(::GetWindow(hBox, GW_OWNER), hDlg);
             ::PostMessageA(hBox, WM_COMMAND, IDOK, 0);
@@ -471,7 +470,7 @@ TEST_F(MainDialogTest, WithoutItsTemplateTheApplicationEndsAtOnce)
     EXPECT_EQ(nModal, -1);
     EXPECT_FALSE(bResult);
     EXPECT_EQ(pApp->m_pMainWnd, static_cast<CWnd*>(NULL));
-    EXPECT_LT(dwTook, 2000u);
+    EXPECT_LT(dwTook, Scaled(2000));
     EXPECT_EQ(FindThreadDialog(::GetCurrentThreadId()), static_cast<HWND>(NULL));
 }
 }

@@ -21,6 +21,9 @@
 //                      visible message box of its program, whether the
 //                      dialog shows or not yet: "dialog: ID" and "box: ID",
 //                      or none
+//   probe foreground   the window that Windows gives the keyboard to, the
+//                      foreground window: "foreground: ID", its X window, or
+//                      "foreground: none"
 //   probe box [FILE]   that message box: caption, owner, buttons, the icon
 //                      it draws, its text a line at a time; with FILE, also a
 //                      binary PPM picture of it and where its text is drawn
@@ -439,6 +442,13 @@ int PrintShown()
     const HWND hDlg = found.ShownDialog();
     std::printf("dialog: %s\n", hDlg != NULL ? XWindow(hDlg).c_str() : "none");
     std::printf("box: %s\n", found.ShownBox() != NULL ? XWindow(found.hBox).c_str() : "none");
+    return 0;
+}
+
+int PrintForeground()
+{
+    const HWND hWnd = GetForegroundWindow();
+    std::printf("foreground: %s\n", hWnd != NULL ? XWindow(hWnd).c_str() : "none");
     return 0;
 }
 
@@ -1007,6 +1017,8 @@ int Command(int argc, char** argv)
         return PrintMarker(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "shown") == 0)
         return PrintShown();
+    if (argc == 2 && std::strcmp(argv[1], "foreground") == 0)
+        return PrintForeground();
     if (argc == 3 && std::strcmp(argv[1], "asking") == 0)
         return PrintAsking(std::strtoul(argv[2], NULL, 10));
     if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "box") == 0)
@@ -1028,9 +1040,9 @@ int Command(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "end") == 0)
         return EndProcess(std::strtoul(argv[2], NULL, 10));
     std::fprintf(stderr, "usage: probe dialog | value NAME | values | set NAME TYPE DATA | delete NAME | clear\n"
-                         "       | screen FILE | marker EXE | shown | asking PID | box [FILE] | string EXE NAME\n"
-                         "       | error CODE | dacl [SDDL] | run EXE [ARGS...] | windows | children PID | end PID\n"
-                         "       | hold | serve\n");
+                         "       | screen FILE | marker EXE | shown | foreground | asking PID | box [FILE]\n"
+                         "       | string EXE NAME | error CODE | dacl [SDDL] | run EXE [ARGS...] | windows\n"
+                         "       | children PID | end PID | hold | serve\n");
     return 2;
 }
 

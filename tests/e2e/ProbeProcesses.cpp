@@ -1,6 +1,7 @@
 #include "ProbeProcesses.h"
 
 #include "Owned.h"
+#include "tests/support/TimeScale.h"
 
 #include <tlhelp32.h>
 
@@ -146,7 +147,7 @@ int PrintChildren(DWORD dwParentId)
 int EndProcess(DWORD dwProcessId)
 {
     const HandleOwner process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, dwProcessId));
-    if (!process || !TerminateProcess(process.get(), 1) || WaitForSingleObject(process.get(), 10000) != WAIT_OBJECT_0)
+    if (!process || !TerminateProcess(process.get(), 1) || WaitForSingleObject(process.get(), Scaled(10000)) != WAIT_OBJECT_0)
     {
         std::fprintf(stderr, "cannot end process %lu (error %lu)\n", dwProcessId, GetLastError());
         return 1;

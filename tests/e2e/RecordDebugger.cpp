@@ -3,6 +3,8 @@
 // it writes to OUTPUT "started" and the command line it was started with, and
 // the process id and event handle it parsed from it, then ends the crashed
 // process and signals the event, appending what each step answered.
+#include "tests/support/TimeScale.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -57,7 +59,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         if (hProcess != NULL)
         {
             bTerminated = TerminateProcess(hProcess, kCrashedExitCode) &&
-                          WaitForSingleObject(hProcess, 10000) == WAIT_OBJECT_0;
+                          WaitForSingleObject(hProcess, Scaled(10000)) == WAIT_OBJECT_0;
             CloseHandle(hProcess);
         }
     }

@@ -192,8 +192,11 @@ scenario_f1_help() {
     check "F1 on control $control: the help shows, with the information icon" \
       "$help_line (icon: information)" "$help (icon: $icon)"
     [ "$control" == 1 ] && check_box_screen "F1 on control 1: the help" "$(told IDS_HELP_MAIN)"
+    # The help has the keyboard while it shows, and the dialog once it has closed.
+    KEYBOARD=$(box_window)
     keys Return
     dialog_until '[ "$(field box) $(field focus)" == "none $control" ]'
+    KEYBOARD=$WIN
     check "F1 on control $control: Enter closes the help, the focus comes back" \
       "none $control" "$(field box) $(field focus)"
     # Keys are handled in order: once the Tab after them has moved the
@@ -300,11 +303,13 @@ ends_at_once() {
 scenario_without_template_ends_at_once() {
   echo "== A build without its dialog template ends at once"
   local notemplate="$work/Vantrel-notemplate.exe" noversion="$work/Vantrel-noversion.exe" before seen
-  cp "$vantrel" "$notemplate"
-  cp "$vantrel" "$noversion"
-  winerun "$resource_tool" list "$(winpath "$vantrel")" >"$work/resources.txt"
-  winerun "$resource_tool" delete "$(winpath "$notemplate")" '#5' '#102' >/dev/null
-  winerun "$resource_tool" delete "$(winpath "$noversion")" '#16' '#1' >/dev/null
+  { cp "$vantrel" "$notemplate" && cp "$vantrel" "$noversion"; } || setup_failed "two copies of $vantrel" || return
+  winerun "$resource_tool" list "$(winpath "$vantrel")" >"$work/resources.txt" ||
+    setup_failed "resource_tool list" || return
+  winerun "$resource_tool" delete "$(winpath "$notemplate")" '#5' '#102' >/dev/null ||
+    setup_failed "resource_tool delete of the template" || return
+  winerun "$resource_tool" delete "$(winpath "$noversion")" '#16' '#1' >/dev/null ||
+    setup_failed "resource_tool delete of the version" || return
   if grep -q '^#5 #102 ' "$work/resources.txt"; then
     pass "Vantrel.exe has the dialog template (RT_DIALOG 102)"
   else
@@ -522,11 +527,11 @@ scenario_set_tells_what_it_could_not_do() {
 # A change of the box by the user is written, in the type "Auto" has then.
 scenario_auto_changed_by_another_program() {
   echo "== \"Auto\" written by another program while the dialog is open: Set leaves it and says so"
-  fill_key Auto 0 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE"
+  fill_key Auto 0 Debugger "$WINEDBG_LINE" Alpha "$ALPHA_LINE" || return
   start "Auto changed" "$vantrel" || return
   dialog
   check "Auto changed: \"0\" checks the box" 1 "$(field checked)"
-  reg_sz Auto 1
+  reg_sz Auto 1 || { end_now "$PID"; return 1; }
   select_row Alpha
   keys alt+s
   check_box "Auto changed, Alt+S" "$(told IDS_SET_AUTO_CHANGED)"
@@ -537,7 +542,7 @@ scenario_auto_changed_by_another_program() {
   check "Auto changed, Alt+S: the box shows the \"1\" of the other program" 0 "$(field checked)"
   check "Auto changed, Alt+S: the list shows the key as it is now" "$(expected_rows)" "$(rows)"
   # Now a number; the user checks the box, on the row already active.
-  set_value Auto REG_DWORD 1
+  set_value Auto REG_DWORD 1 || { end_now "$PID"; return 1; }
   select_row Alpha
   keys Tab Tab Tab space
   dialog_until '[ "$(field checked)" == 1 ]'

@@ -24,6 +24,10 @@ LIST=1002            # control ids, as the probe reports the focus
 CHECK_BOX=1001
 
 failures=0
+# Where checks made in a subshell (a command substitution, a pipeline) count
+# their failures, which the subshell's own count would take with it; made by
+# preflight.
+subshell_failures=
 ran_to_end=
 sessions=0
 screens=0
@@ -32,8 +36,14 @@ here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
 pass() { echo "PASS: $1"; }
 fail() {
-  echo "FAIL: $1"
   failures=$((failures + 1))
+  if [ "$BASH_SUBSHELL" -eq 0 ] || [ -z "$subshell_failures" ]; then
+    echo "FAIL: $1"
+    return
+  fi
+  # Standard output may be what the caller reads.
+  echo "FAIL: $1" >&2
+  printf '%s\n' "${1//$'\n'/ }" >>"$subshell_failures"
 }
 indent() { sed 's/^/      | /'; }
 # check LABEL EXPECTED ACTUAL
@@ -202,8 +212,10 @@ program_output() {
 winerun() {
   local PID STARTED_AT EXIT_CODE RAN rc
   if [ "$1" == "$probe" ] && [ "${2:-}" != run ] && [ "${2:-}" != hold ]; then
+    # Its status given: a bare return in a function that the EXIT trap runs
+    # answers the status of the script's last command before the trap.
     probe_call "${@:2}"
-    return
+    return $?
   fi
   launch winerun runs_to_end "$@"
   rc=$?
@@ -338,18 +350,19 @@ reg_quiet() { winerun reg "$@" >/dev/null || { fail "reg $*"; return 1; }; }
 # other; else false, the run failed.
 fill_key() {
   local left
-  winerun "$probe" clear >/dev/null || setup_failed "probe clear" || return
-  left=$(listing) || setup_failed "probe values" || return
+  winerun "$probe" clear >/dev/null || setup_failed "probe clear" || return 1
+  left=$(listing) || return 1
   [ -z "$left" ] || { check "setup: probe clear leaves no value" "" "$left"; return 1; }
   while [ $# -ge 2 ]; do
-    reg_sz "$1" "$2" || return
+    reg_sz "$1" "$2" || return 1
     shift 2
   done
 }
 
 # The key's values in the registry's enumeration order, NAME<TAB>TYPE<TAB>DATA
-# as reg query shows them.
-listing() { winerun "$probe" values; }
+# as reg query shows them. A key that the probe cannot read fails the run:
+# two listings that both failed would compare equal.
+listing() { winerun "$probe" values || { fail "the probe reads the key's values" >&2; return 1; }; }
 # The listing $1 with Auto "1" turned to "0".
 with_auto_0() { sed 's/^\(Auto\tREG_SZ\t\)1$/\10/' <<<"$1"; }
 
@@ -411,7 +424,7 @@ selected_rows() { sed -n -E 's/^row [0-9]+: (.*)\tselected$/\1/p' "$work/dialog.
 screen_check() {
   local label=$1 selected=${2:-} checked ok= line f
   screens=$((screens + 1))
-  winerun "$probe" values | rows_to_show >"$work/screen-rows.txt"
+  listing | rows_to_show >"$work/screen-rows.txt"
   checked=$(auto_checks_box)
   poll_reads 5 eval 'read_screen "$checked" "$selected" && ok=yes || ended'
   while IFS= read -r line; do
@@ -453,8 +466,17 @@ help_after() {
   echo "$help"
 }
 
+# keys KEY...: presses the keys, once the X window that they are for,
+# KEYBOARD, has the keyboard: xdotool sends them to whichever window has the
+# X focus. False, the run failed, and nothing pressed, when it has not come
+# (wait_keyboard).
+KEYBOARD=
 keys() {
   local k
+  if ! wait_keyboard; then
+    fail "keys $*: X window ${KEYBOARD:-(none)} has the keyboard ($(keyboard_holders))"
+    return 1
+  fi
   for k in "$@"; do
     xdotool key "$k"
     sleep "$KEY_DELAY"
@@ -483,10 +505,39 @@ open_session() {
   end_now "$PID"
   return 1
 }
-# Gives X window $1 the keyboard, as a click on it would.
+# True when X window $1 has the keyboard: it is Windows' foreground, to
+# which Wine gives the keys, and the X focus, where xdotool sends them, is on
+# it or on the dialog, WIN (Wine takes the keys of a window of its program
+# for the foreground: a box that the dialog shows may leave the X focus on
+# the dialog). A window that has lost the X focus does not become the
+# foreground again when it comes back, and its keys are lost: the X focus
+# alone does not tell.
+has_keyboard() {
+  local focus
+  [ -n "$1" ] || return 1
+  focus=$(xdotool getwindowfocus -f 2>/dev/null)
+  { [ "$focus" == "$1" ] || [ "$focus" == "${WIN:-}" ]; } &&
+    [ "$(winerun "$probe" foreground)" == "foreground: $1" ]
+}
+keyboard_holders() {
+  echo "the X focus is on $(xdotool getwindowfocus -f 2>/dev/null), Windows' $(winerun "$probe" foreground)"
+}
+# Waits until KEYBOARD has the keyboard, for 5 s or until the program has
+# ended; false when it has not.
+wait_keyboard() {
+  local ready=
+  poll 5 eval 'has_keyboard "$KEYBOARD" && ready=yes || ended'
+  [ -n "$ready" ]
+}
+# Gives X window $1 the keyboard, as a click on it would, and waits until it
+# has it; false, the run failed, when it has not.
 focus_window() {
-  xdotool mousemove --window "$1" 5 5 windowfocus "$1"
-  sleep 0.5
+  KEYBOARD=$1
+  [ -n "$1" ] && xdotool mousemove --window "$1" 5 5 windowfocus "$1" 2>/dev/null
+  if ! wait_keyboard; then
+    fail "X window ${1:-(none)} takes the keyboard ($(keyboard_holders))"
+    return 1
+  fi
 }
 
 # start LABEL EXE ARGS...: starts the program and gives its window the
@@ -495,7 +546,7 @@ focus_window() {
 start() {
   open_session "$1" shows_window "no visible window captioned Vantrel within 20 s" "${@:2}" || return 1
   WIN=$(vantrel_window)
-  focus_window "$WIN"
+  focus_window "$WIN" || { end_now "$PID"; return 1; }
 }
 
 # dialog_until TEST: reads the dialog (dialog) until TEST, a command on its
@@ -669,8 +720,7 @@ check_crash_asks_first() {
   pass "$label: Windows asks before it starts the debugger (\"${ASKED#* }\")"
   check "$label: while it asks, no debugger has started" "debugger: none, record: none" \
     "debugger: $(crash_children | sed 's/^pid [0-9]*: //' | paste -sd, | sed 's/^$/none/'), record: $([ -f "$record" ] && echo written || echo none)"
-  focus_window "${ASKED%% *}"
-  keys Return
+  focus_window "${ASKED%% *}" && keys Return
   crash_ends
   crash_rc=$?
   check_recorded "$label, once answered" "$RECORDER_LINE" "$crash_rc"
@@ -741,11 +791,12 @@ shown_windows() { winerun "$probe" shown | sed -E 's/: [0-9]+$/: shown/'; }
 # (OWNER "shown", or "not shown" while the dialog opens), one OK button, the
 # warning icon, and TEXT both as the box holds it and as read from the screen.
 # Then Enter must close it and leave the dialog shown. False when no box
-# showed.
+# showed. Each wait ends too once the program has ended: no box comes then.
 check_box() {
-  local label=$1 expected=$2 owner=${3:-shown} wanted
-  if ! poll 5 box; then
-    fail "$label: a message box shows"
+  local label=$1 expected=$2 owner=${3:-shown} wanted shown=
+  poll 5 eval 'box && shown=yes || ended'
+  if [ -z "$shown" ]; then
+    fail "$label: a message box shows ($(alive "$PID" && echo "none within the limit" || echo "the program ended without one"))"
     return 1
   fi
   # Its icon is drawn some time after it shows.
@@ -754,10 +805,13 @@ check_box() {
   check "$label: a message box: caption, owner, buttons, icon" "$wanted" "$(box_identity)"
   check "$label: the box's text" "$expected" "$(sed -n 's/^text: //p' "$work/box.txt")"
   check_box_screen "$label" "$expected"
+  # The box has the keyboard while it shows, and the dialog once it has closed.
+  KEYBOARD=$(box_window)
   keys Return
-  poll 5 box_closed
+  poll 5 eval 'box_closed || ended'
   check "$label: Enter closes the box, the dialog stays" "dialog: shown, box: none, running" \
     "$(shown_windows | paste -sd, | sed 's/,/, /'), $(alive "$PID" && echo running || echo ended)"
+  KEYBOARD=$(vantrel_window)
 }
 box_closed() { [ "$(shown_windows | paste -sd,)" == "dialog: shown,box: none" ]; }
 # What the last box() read says of the box but its text.
@@ -767,10 +821,11 @@ box_identity() { grep -E '^(box|owner|button [0-9]+|icon): ' "$work/box.txt"; }
 # screen (read_box.py), again for up to 5 s until it says TEXT: painting
 # follows the showing.
 check_box_screen() {
-  local label=$1 ok=yes line
+  local label=$1 ok= line
   boxes=$((boxes + 1))
   printf '%s\n' "$2" >"$work/box-expected.txt"
-  poll 5 read_box || ok=
+  echo "bad: no message box to read" >"$work/box-read.txt"
+  poll 5 eval 'read_box && ok=yes || ended'
   while IFS= read -r line; do
     case $line in
       'ok: '*) pass "$label: screen: ${line#ok: }" ;;
@@ -811,11 +866,11 @@ shows_box() {
 # Once the box is closed, focus_dialog gives the dialog the keyboard.
 start_behind_box() {
   open_session "$1" shows_box "a message box shows within 20 s, before the dialog" "${@:2}" || return 1
-  focus_window "$(box_window)"
+  focus_window "$(box_window)" || { end_now "$PID"; return 1; }
 }
 focus_dialog() {
   WIN=$(vantrel_window)
-  [ -z "$WIN" ] || focus_window "$WIN"
+  focus_window "$WIN"
 }
 
 # The key's DACL in SDDL, as an administrator sets it: everybody may read
@@ -842,7 +897,7 @@ restore_dacl() {
 
 # save_key NAME: keeps the key as found, for restore_key NAME.
 save_key() {
-  listing >"$work/$1-saved.txt"
+  listing >"$work/$1-saved.txt" || return
   if ! reg_quiet export "$KEY" "$(winpath "$work/$1-saved.reg")" /y; then
     echo "FAIL: cannot save $KEY"
     rm -f "$work/$1-saved.reg"
@@ -871,6 +926,9 @@ end_programs() {
 summary() {
   local p
   for p in "${!probe_pid[@]}"; do probe=$p probe_stop; done
+  if [ -s "$subshell_failures" ]; then
+    failures=$((failures + $(wc -l <"$subshell_failures")))
+  fi
   [ -z "$probe_dir" ] || rm -rf "$probe_dir"
   echo
   if [ -z "$ran_to_end" ]; then
@@ -907,6 +965,8 @@ preflight() {
   fi
   rm -rf "$work"
   mkdir -p "$work"
+  subshell_failures=$work/failed-in-subshells.txt
+  : >"$subshell_failures"
   probe_serve || return 1
   if ! MARKER=$(winerun "$probe" marker "$(winpath "$vantrel")"); then
     echo "FAIL: no text for a value that cannot be shown in $vantrel"

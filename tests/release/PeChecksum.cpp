@@ -1,6 +1,8 @@
 // Asks Windows' own imagehlp whether the checksum in each named executable's
 // PE header is the one it computes, the check that Windows' tools make of a
-// shipped program. A file named after "--optional" may be missing.
+// shipped program. A file named after "--optional" may be missing: it is
+// skipped, and a run that checked no file and failed none ends with
+// kSkipped, which ctest tells as a skip.
 #include <windows.h>
 #include <imagehlp.h>
 
@@ -10,6 +12,8 @@
 
 namespace
 {
+const int kSkipped = 77;
+
 // Wine passes arguments through untouched; a Unix path is the same file on drive Z:.
 std::string WindowsPath(std::string path)
 {
@@ -25,6 +29,7 @@ std::string WindowsPath(std::string path)
 int main(int argc, char** argv)
 {
     int failed = 0;
+    int checked = 0;
     bool optional = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -39,6 +44,7 @@ int main(int argc, char** argv)
             std::printf("skipped: %s has not been built\n", path.c_str());
             continue;
         }
+        ++checked;
         DWORD header = 0, computed = 0;
         const DWORD result = ::MapFileAndCheckSumA(path.c_str(), &header, &computed);
         if (result != CHECKSUM_SUCCESS)
@@ -54,5 +60,5 @@ int main(int argc, char** argv)
         else
             std::printf("ok: %s: checksum 0x%08lX\n", path.c_str(), header);
     }
-    return failed;
+    return failed != 0 || checked != 0 ? failed : kSkipped;
 }

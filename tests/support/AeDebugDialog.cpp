@@ -76,9 +76,7 @@ std::string CommandLineOf(HWND hDlg, const std::string& name)
 
 std::string UnreadableMarker()
 {
-    CString str;
-    str.LoadString(IDS_UNREADABLE_VALUE);
-    return static_cast<LPCSTR>(str);
+    return ProgramText(IDS_UNREADABLE_VALUE);
 }
 
 std::string ProgramText(UINT nID, const std::string& insert, const std::string& insert2, const std::string& insert3)

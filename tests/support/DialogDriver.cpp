@@ -4,25 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <sstream>
 #include <thread>
-
-namespace
-{
-// A machine that runs everything slower (an emulated one) says how much
-// slower in VANTREL_TIME_SCALE.
-DWORD Scaled(DWORD dwTimeoutMs)
-{
-    static const DWORD dwScale = [] {
-        char szScale[16] = {};
-        const DWORD dwLength = ::GetEnvironmentVariableA("VANTREL_TIME_SCALE", szScale, sizeof szScale);
-        const long nScale = dwLength > 0 && dwLength < sizeof szScale ? std::strtol(szScale, NULL, 10) : 1;
-        return nScale > 1 ? static_cast<DWORD>(nScale) : 1;
-    }();
-    return dwTimeoutMs * dwScale;
-}
-}
 
 bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs)
 {
@@ -75,7 +58,7 @@ bool OnWindowThread(HWND hWnd, const std::function<void()>& fn)
     // Not run in time, it may have begun as the hook went: marked must
     // outlive it.
     if (!bRun && hDone != NULL)
-        ::WaitForSingleObject(hDone, 1000);
+        ::WaitForSingleObject(hDone, Scaled(10000));
     if (hDone != NULL)
         ::CloseHandle(hDone);
     return bRun;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TimeScale.h"
 #include "framework/Dialog.h"
 
 #include <functional>
@@ -33,7 +34,7 @@ std::string CloseMessageBox(HWND hBox);
 // that dwThreadId shows, until action has returned; answers their texts.
 std::vector<std::string> CloseMessageBoxesDuring(DWORD dwThreadId, const std::function<void()>& action);
 
-// Waits up to the timeout for pred; true when it came true.
+// Waits up to the timeout, Scaled, for pred; true when it came true.
 bool WaitFor(const std::function<bool()>& pred, DWORD dwTimeoutMs = 10000);
 // Posts a marker to hWnd after what was posted to it before, and waits until
 // its thread's message loop has taken the marker: a loop takes a message
