@@ -1,7 +1,10 @@
 #include "Registry.h"
 
+#include "NativeRegistry.h"
+
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <iomanip>
 #include <sddl.h>
 
@@ -43,50 +46,27 @@ private:
     LONG m_result;
 };
 
-// The native API's own form of a name: counted, so that it may hold a zero.
-struct NativeName
-{
-    USHORT Length;
-    USHORT MaximumLength;
-    PCWSTR Buffer;
-
-    explicit NativeName(const std::wstring& name)
-        : Length(static_cast<USHORT>(name.size() * sizeof(WCHAR))), MaximumLength(Length), Buffer(name.c_str())
-    {
-    }
-};
-typedef LONG(NTAPI* NtSetValueKeyFn)(HANDLE, NativeName*, ULONG, ULONG, const void*, ULONG);
-typedef LONG(NTAPI* NtDeleteValueKeyFn)(HANDLE, NativeName*);
-typedef LONG(NTAPI* NtQueryValueKeyFn)(HANDLE, NativeName*, int, PVOID, ULONG, PULONG);
-
-template <typename Fn> Fn NtFunction(const char* pszName)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), pszName)));
-}
-
 // Deletes the value of that whole name; an NTSTATUS, 0 on success.
 LONG DeleteNative(HKEY hKey, const std::wstring& name)
 {
     static const NtDeleteValueKeyFn pfnDelete = NtFunction<NtDeleteValueKeyFn>("NtDeleteValueKey");
-    NativeName native(name);
+    CountedName native(name);
     return pfnDelete(hKey, &native);
 }
 
 std::optional<RegValue> GetNative(HKEY hKey, const std::wstring& name)
 {
-    // KeyValuePartialInformation: title index, type, size, the data.
     static const NtQueryValueKeyFn pfnQuery = NtFunction<NtQueryValueKeyFn>("NtQueryValueKey");
-    const int kPartialInformation = 2;
-    NativeName native(name);
+    CountedName native(name);
     ULONG cb = 0;
-    pfnQuery(hKey, &native, kPartialInformation, NULL, 0, &cb);
-    if (cb < 3 * sizeof(ULONG))
+    pfnQuery(hKey, &native, kKeyValuePartialInformation, NULL, 0, &cb);
+    if (cb < offsetof(KeyValuePartialInformation, Data))
         return std::nullopt;
-    std::vector<ULONG> info(cb / sizeof(ULONG) + 1);
-    if (pfnQuery(hKey, &native, kPartialInformation, info.data(), cb, &cb) != 0)
+    std::vector<ULONG> buffer(cb / sizeof(ULONG) + 1);
+    if (pfnQuery(hKey, &native, kKeyValuePartialInformation, buffer.data(), cb, &cb) != 0)
         return std::nullopt;
-    const BYTE* pData = reinterpret_cast<const BYTE*>(&info[3]);
-    return RegValue{ info[1], std::vector<BYTE>(pData, pData + info[2]) };
+    const KeyValuePartialInformation* pInfo = reinterpret_cast<const KeyValuePartialInformation*>(buffer.data());
+    return RegValue{ pInfo->Type, std::vector<BYTE>(pInfo->Data, pInfo->Data + pInfo->DataLength) };
 }
 }
 
@@ -178,7 +158,7 @@ void TestKey::SetNative(const std::wstring& name, const RegValue& value) const
     static const NtSetValueKeyFn pfnSet = NtFunction<NtSetValueKeyFn>("NtSetValueKey");
     KeyHandle key(m_path, KEY_SET_VALUE);
     ASSERT_EQ(key.Result(), ERROR_SUCCESS) << m_path;
-    NativeName native(name);
+    CountedName native(name);
     ASSERT_EQ(pfnSet(key.Get(), &native, 0, value.type, value.data.data(), static_cast<ULONG>(value.data.size())), 0);
 }
 

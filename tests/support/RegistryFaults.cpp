@@ -1,6 +1,7 @@
 #include "RegistryFaults.h"
 
 #include "ImportHook.h"
+#include "NativeRegistry.h"
 
 #include <commctrl.h>
 
@@ -11,29 +12,8 @@
 
 namespace
 {
-// What ntdll answers for a value: its type and exact bytes.
-struct KeyValuePartialInformation
-{
-    ULONG TitleIndex;
-    ULONG Type;
-    ULONG DataLength;
-    UCHAR Data[1];
-};
-struct UnicodeString
-{
-    USHORT Length;
-    USHORT MaximumLength;
-    PWSTR Buffer;
-};
-const int kKeyValuePartialInformation = 2;
-typedef LONG(NTAPI* NtQueryValueKeyFn)(HANDLE, UnicodeString*, int, PVOID, ULONG, PULONG);
 const int kKeyNameInformation = 3;
 typedef LONG(NTAPI* NtQueryKeyFn)(HANDLE, int, PVOID, ULONG, PULONG);
-
-template <typename Fn> Fn NtFunction(const char* pszName)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), pszName)));
-}
 
 struct State
 {
@@ -93,6 +73,12 @@ bool RefusedName(const char* pszName)
     return true;
 }
 
+// Copies the name of a value that a hook watches into its buffer.
+template <size_t N> void Watch(WCHAR (&szWatched)[N], const std::wstring& valueName)
+{
+    lstrcpynW(szWatched, valueName.c_str(), static_cast<int>(N));
+}
+
 template <typename Fn> Fn Original(RegistryFaults::Function function)
 {
     return reinterpret_cast<Fn>(g_state.originals[function]);
@@ -108,10 +94,7 @@ bool IsText(DWORD dwType)
 LONG ReadStored(HKEY hKey, LPCWSTR pszName, DWORD* pdwType, BYTE** ppData, DWORD* pcbData)
 {
     static const NtQueryValueKeyFn pfnQuery = NtFunction<NtQueryValueKeyFn>("NtQueryValueKey");
-    UnicodeString name;
-    name.Length = static_cast<USHORT>(lstrlenW(pszName) * sizeof(WCHAR));
-    name.MaximumLength = name.Length;
-    name.Buffer = const_cast<PWSTR>(pszName);
+    CountedName name(pszName, static_cast<size_t>(lstrlenW(pszName)));
     ULONG cbInfo = 0;
     LONG nStatus = pfnQuery(hKey, &name, kKeyValuePartialInformation, NULL, 0, &cbInfo);
     if (cbInfo == 0)
@@ -401,7 +384,7 @@ void RegistryFaults::RefuseWritesOf(const std::string& valueName, LONG nError)
 void RegistryFaults::GrowWhileRead(const std::wstring& valueName, int nReads)
 {
     g_state.bGrow = false;
-    lstrcpynW(g_state.szGrowing, valueName.c_str(), sizeof g_state.szGrowing / sizeof g_state.szGrowing[0]);
+    Watch(g_state.szGrowing, valueName);
     g_state.nGrowthsLeft = nReads;
     g_state.bReadDisturbed = false;
     g_state.bGrow = true;
@@ -410,8 +393,7 @@ void RegistryFaults::GrowWhileRead(const std::wstring& valueName, int nReads)
 void RegistryFaults::BeforeReading(const std::wstring& valueName, std::function<void()> action)
 {
     g_state.bBeforeReading = false;
-    lstrcpynW(g_state.szBeforeReading, valueName.c_str(),
-              sizeof g_state.szBeforeReading / sizeof g_state.szBeforeReading[0]);
+    Watch(g_state.szBeforeReading, valueName);
     g_state.beforeReading = std::move(action);
     g_state.bBeforeReading = true;
 }
@@ -419,7 +401,7 @@ void RegistryFaults::BeforeReading(const std::wstring& valueName, std::function<
 void RegistryFaults::RefuseDataReadsOf(const std::wstring& valueName, LONG nError)
 {
     g_state.bRefuseData = false;
-    lstrcpynW(g_state.szDataRefused, valueName.c_str(), sizeof g_state.szDataRefused / sizeof g_state.szDataRefused[0]);
+    Watch(g_state.szDataRefused, valueName);
     g_state.nDataError = nError;
     g_state.bReadDisturbed = false;
     g_state.bRefuseData = true;
