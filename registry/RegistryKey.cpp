@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 namespace
 {
@@ -22,12 +23,15 @@ bool IsUtf8()
     return GetACP() == CP_UTF8;
 }
 
-// As WideCharToMultiByte answers for a buffer too small.
-BOOL TooLong()
+// As WideCharToMultiByte answers for a buffer too small; -1 for no bytes.
+int TooLong()
 {
     ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
+    return -1;
 }
+
+// Ends the shown form of a name that did not fit whole.
+const char kCutMark[] = "...";
 
 bool IsAcceptedRoot(HKEY hKey)
 {
@@ -143,10 +147,9 @@ BOOL CRegistryKey::EnumValueName(LONG nIndex, LPSTR pszName, DWORD cchName)
 
 BOOL CRegistryKey::ShowName(LPWSTR pszWide, int cchWide, LPSTR pszName, int cbName, BOOL& bLacked, BOOL& bZero)
 {
-    const bool bUtf8 = IsUtf8();
     // UTF-8 holds every character but half of a surrogate pair, which it
     // takes no stand-in for: the stand-in is put in here.
-    for (int i = 0; bUtf8 && i < cchWide; ++i)
+    for (int i = 0; IsUtf8() && i < cchWide; ++i)
     {
         const bool bPaired = IS_HIGH_SURROGATE(pszWide[i]) && i + 1 < cchWide && IS_LOW_SURROGATE(pszWide[i + 1]);
         if (bPaired)
@@ -157,46 +160,80 @@ BOOL CRegistryKey::ShowName(LPWSTR pszWide, int cchWide, LPSTR pszName, int cbNa
             bLacked = TRUE;
         }
     }
-    int cb = 0;
-    for (int nStart = 0;;)
+    bZero = wmemchr(pszWide, L'\0', static_cast<size_t>(cchWide)) != NULL;
+    // Room for the zero that ends the name, at least.
+    int cb = ShowCharacters(pszWide, cchWide, pszName, cbName - 1, FALSE, bLacked);
+    if (cb < 0)
     {
-        int nEnd = nStart;
-        while (nEnd < cchWide && pszWide[nEnd] != L'\0')
-            ++nEnd;
-        // Room for the zero that ends the name, at least. Without best fit,
-        // which would make "\u0100lpha" the name of "Alpha", a character
-        // that the code page lacks shows as a question mark.
-        const int cbRoom = cbName - 1 - cb;
-        if (cbRoom < 0)
-            return TooLong();
-        if (nEnd > nStart)
-        {
-            // 0 bytes of room would ask for the size instead.
-            if (cbRoom == 0)
-                return TooLong();
-            BOOL bDefault = FALSE;
-            const int cbPart = WideCharToMultiByte(CP_ACP, bUtf8 ? 0 : WC_NO_BEST_FIT_CHARS, pszWide + nStart,
-                                                   nEnd - nStart, pszName + cb, cbRoom, bUtf8 ? NULL : "?",
-                                                   bUtf8 ? NULL : &bDefault);
-            if (cbPart == 0)
-                return FALSE;
-            cb += cbPart;
-            bLacked = bLacked || bDefault;
-        }
-        if (nEnd == cchWide)
-            break;
-        // A zero character, which ends the name for every function that
-        // takes one: shown as "\0", so that the name is not taken for the
-        // part before it.
-        if (cbName - 1 - cb < 2)
-            return TooLong();
-        pszName[cb++] = '\\';
-        pszName[cb++] = '0';
-        bZero = TRUE;
-        nStart = nEnd + 1;
+        // A name with a zero character is never read by its name, and
+        // Windows takes names far longer than the list's: what fits of it
+        // is shown, marked as cut, so that the listing goes on past it.
+        // Any other name too long is one that cannot be listed.
+        if (!bZero || ::GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+            return FALSE;
+        const int cbMark = static_cast<int>(sizeof kCutMark - 1);
+        cb = ShowCharacters(pszWide, cchWide, pszName, cbName - 1 - cbMark, TRUE, bLacked);
+        if (cb < 0)
+            return FALSE;
+        memcpy(pszName + cb, kCutMark, cbMark);
+        cb += cbMark;
     }
     pszName[cb] = '\0';
     return TRUE;
+}
+
+int CRegistryKey::ShowCharacters(LPCWSTR pszWide, int cchWide, LPSTR pszName, int cbRoom, BOOL bCut, BOOL& bLacked)
+{
+    if (cbRoom < 0)
+        return TooLong();
+    const bool bUtf8 = IsUtf8();
+    int cb = 0;
+    for (int nStart = 0; nStart < cchWide;)
+    {
+        if (pszWide[nStart] == L'\0')
+        {
+            // A zero character, which ends the name for every function that
+            // takes one: shown as "\0", so that the name is not taken for
+            // the part before it.
+            if (cbRoom - cb < 2)
+                return bCut ? cb : TooLong();
+            pszName[cb++] = '\\';
+            pszName[cb++] = '0';
+            ++nStart;
+            continue;
+        }
+        int nEnd = nStart;
+        while (nEnd < cchWide && pszWide[nEnd] != L'\0')
+            ++nEnd;
+        // Cut, a character at a time, so that none is cut in half: two bytes
+        // in a double-byte code page, a surrogate pair in UTF-8.
+        if (bCut)
+            nEnd = nStart + (IS_HIGH_SURROGATE(pszWide[nStart]) && nStart + 1 < nEnd ? 2 : 1);
+        char szChar[8];
+        const int cbOut = bCut ? static_cast<int>(sizeof szChar) : cbRoom - cb;
+        // 0 bytes of room would ask for the size instead.
+        if (cbOut == 0)
+            return TooLong();
+        // Without best fit, which would make "\u0100lpha" the name of
+        // "Alpha", a character that the code page lacks shows as a question
+        // mark.
+        BOOL bDefault = FALSE;
+        const int cbPart = WideCharToMultiByte(CP_ACP, bUtf8 ? 0 : WC_NO_BEST_FIT_CHARS, pszWide + nStart,
+                                               nEnd - nStart, bCut ? szChar : pszName + cb, cbOut,
+                                               bUtf8 ? NULL : "?", bUtf8 ? NULL : &bDefault);
+        if (cbPart == 0)
+            return -1;
+        if (bCut)
+        {
+            if (cbPart > cbRoom - cb)
+                return cb;
+            memcpy(pszName + cb, szChar, static_cast<size_t>(cbPart));
+        }
+        cb += cbPart;
+        bLacked = bLacked || bDefault;
+        nStart = nEnd;
+    }
+    return cb;
 }
 
 BOOL CRegistryKey::CanRead(LONG& nAnswer)

@@ -37,7 +37,8 @@ public:
     // is stored as the code page shows it, and GetError tells why: with
     // question marks for the characters that the code page lacks,
     // ERROR_NO_UNICODE_TRANSLATION; with "\0" for a zero character inside
-    // it, kNameHoldsZero. Otherwise GetError answers ERROR_SUCCESS.
+    // it, kNameHoldsZero, and cut at a whole character and ended with "..."
+    // when that does not fit. Otherwise GetError answers ERROR_SUCCESS.
     BOOL EnumValueName(LONG nIndex, LPSTR pszName, DWORD cchName);
 
     // The value's data as Windows' ANSI functions answer them: text in the
@@ -90,10 +91,15 @@ public:
 private:
     static BOOL ReplaceText(LPSTR& pszField, LPCSTR pszText);
     // The cchWide characters of a name as the code page shows them, in at
-    // most cbName bytes with a zero; FALSE, with the reason for
-    // GetLastError, when they do not fit. Tells whether the code page lacks
-    // a character and whether a zero character is among them.
+    // most cbName bytes with a zero, cut when it holds a zero character;
+    // FALSE, with the reason for GetLastError, when they do not fit. Tells
+    // whether the code page lacks a character and whether a zero character
+    // is among them.
     static BOOL ShowName(LPWSTR pszWide, int cchWide, LPSTR pszName, int cbName, BOOL& bLacked, BOOL& bZero);
+    // Those characters shown in at most cbRoom bytes, no zero byte added:
+    // the bytes written, or -1 with the reason for GetLastError when they do
+    // not fit; with bCut, as many whole characters as fit.
+    static int ShowCharacters(LPCWSTR pszWide, int cchWide, LPSTR pszName, int cbRoom, BOOL bCut, BOOL& bLacked);
     // Keep Windows' answer in m_dwError; both answer whether it succeeded.
     BOOL Refused(DWORD dwError);
     BOOL Succeeded(LONG nResult);

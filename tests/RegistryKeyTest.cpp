@@ -12,6 +12,14 @@ namespace
 {
 const DWORD kCapacity = 260;
 
+std::string Repeated(const std::string& text, size_t nTimes)
+{
+    std::string repeated;
+    for (size_t i = 0; i < nTimes; ++i)
+        repeated += text;
+    return repeated;
+}
+
 class RegistryKeyTest : public ::testing::Test
 {
 protected:
@@ -227,7 +235,9 @@ TEST_F(RegistryKeyTest, NamesThatNoValueCanBeReadByAreShownForWhatTheyAreAndTold
     // A character that the code page lacks shows as a question mark, never
     // as the look-alike that best fit makes of it; a zero character, which
     // ends a name for every function that takes one, shows as "\0". The
-    // name so shown must fit the capacity with its zero byte.
+    // name so shown must fit the capacity with its zero byte: one with a
+    // zero character, never read by its name, is cut to fit, never in the
+    // middle of a "\0", and ends in "..." so that it is not taken whole.
     using namespace std::string_literals;
     ASSERT_EQ(::GetACP(), 1252u) << "the cases assume Wine's Western code page";
     const struct
@@ -235,7 +245,6 @@ TEST_F(RegistryKeyTest, NamesThatNoValueCanBeReadByAreShownForWhatTheyAreAndTold
         std::wstring name;
         std::string shown;
         DWORD dwError;
-        BOOL bFits = TRUE;
     } cases[] = {
         { L"plain", "plain", ERROR_SUCCESS },
         { L"D\u00e9bogueur", "D\xE9" "bogueur", ERROR_SUCCESS },
@@ -246,11 +255,15 @@ TEST_F(RegistryKeyTest, NamesThatNoValueCanBeReadByAreShownForWhatTheyAreAndTold
         { L"\u0100\0\0"s, "?\\0\\0", kNameHoldsZero },
         { std::wstring(257, L'z') + L'\0', std::string(257, 'z') + "\\0", kNameHoldsZero },
         // 259 characters in the registry, 260 bytes shown.
-        { std::wstring(258, L'z') + L'\0', "", ERROR_MORE_DATA, FALSE },
+        { std::wstring(258, L'z') + L'\0', std::string(256, 'z') + "...", kNameHoldsZero },
+        { std::wstring(255, L'z') + std::wstring(3, L'\0'), std::string(255, 'z') + "...", kNameHoldsZero },
+        { std::wstring(130, L'\0'), Repeated("\\0", 128) + "...", kNameHoldsZero },
+        // As long as Windows lets a name be.
+        { L'\0' + std::wstring(16382, L'x'), "\\0" + std::string(254, 'x') + "...", kNameHoldsZero },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.shown.empty() ? "too long" : c.shown);
+        SCOPED_TRACE(c.shown.substr(0, 40));
         m_scratch.RemoveAll();
         m_scratch.SetNative(c.name, Sz("x"));
         ASSERT_EQ(m_scratch.WideNames(), std::vector<std::wstring>{ c.name });
@@ -258,12 +271,9 @@ TEST_F(RegistryKeyTest, NamesThatNoValueCanBeReadByAreShownForWhatTheyAreAndTold
         Open(key);
         char buffer[kCapacity + 8];
         memset(buffer, 0xCC, sizeof buffer);
-        EXPECT_EQ(key.EnumValueName(0, buffer, kCapacity), c.bFits);
+        EXPECT_TRUE(key.EnumValueName(0, buffer, kCapacity));
         EXPECT_EQ(key.GetError(), c.dwError);
-        if (c.bFits)
-        {
-            EXPECT_EQ(std::string(buffer), c.shown);
-        }
+        EXPECT_EQ(std::string(buffer), c.shown);
         EXPECT_EQ(static_cast<BYTE>(buffer[kCapacity]), 0xCC) << "wrote past the capacity";
     }
 }
