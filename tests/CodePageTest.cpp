@@ -34,12 +34,19 @@ std::string Ansi(const std::wstring& text)
 }
 
 // A name as the list shows it: a question mark for each character that the
-// code page lacks, never the look-alike that Windows' best fit makes of it.
+// code page lacks, never the look-alike that Windows' best fit makes of it,
+// and "\0" for a zero character. With one, longer than the list's 259 bytes,
+// it is as many whole characters as fit in 256, and "...".
 std::string Shown(const std::wstring& name)
 {
-    std::string shown;
+    std::vector<std::string> shown;
     for (size_t i = 0; i < name.size(); ++i)
     {
+        if (name[i] == L'\0')
+        {
+            shown.push_back("\\0");
+            continue;
+        }
         const int cch = IS_HIGH_SURROGATE(name[i]) && i + 1 < name.size() && IS_LOW_SURROGATE(name[i + 1]) ? 2 : 1;
         char szChar[8] = {};
         // Half of a surrogate pair is a character of no code page.
@@ -47,14 +54,28 @@ std::string Shown(const std::wstring& name)
         int cb = 0;
         if (!bLacked)
         {
+            // A pair that the code page lacks is as many question marks as
+            // the code page makes of it.
             const bool bUtf8 = ::GetACP() == CP_UTF8;
             cb = ::WideCharToMultiByte(CP_ACP, bUtf8 ? 0 : WC_NO_BEST_FIT_CHARS, &name[i], cch, szChar, sizeof szChar,
-                                       NULL, bUtf8 ? NULL : &bLacked);
+                                       bUtf8 ? NULL : "?", NULL);
         }
-        shown += bLacked || cb == 0 ? std::string("?") : std::string(szChar, static_cast<size_t>(cb));
+        shown.push_back(bLacked || cb == 0 ? std::string("?") : std::string(szChar, static_cast<size_t>(cb)));
         i += static_cast<size_t>(cch - 1);
     }
-    return shown;
+    std::string text;
+    for (const std::string& ch : shown)
+        text += ch;
+    if (text.size() <= 259 || name.find(L'\0') == std::wstring::npos)
+        return text;
+    text.clear();
+    for (const std::string& ch : shown)
+    {
+        if (text.size() + ch.size() > 256)
+            break;
+        text += ch;
+    }
+    return text + "...";
 }
 
 // Three characters, and what each code page makes of them: "あ" takes two
@@ -153,6 +174,12 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
         { "a lone surrogate", L"Sur \xd800", L"surrogate.exe -p %ld", L"Sur \xfffd", kLacked, kLacked, kLookAlike },
         { "U+FFFD", L"Sur \xfffd", L"replacement.exe -p %ld -e %ld", nullptr, kLacked, kLacked, kHeld },
         { "Alpha", L"Alpha", L"alpha.exe -p %ld -e %ld", nullptr, kHeld, kHeld, kHeld },
+        // Named as others show: "Cyr ?" as the Cyrillic one in 1252, "Sur ?"
+        // as the lone surrogate everywhere.
+        { "a question mark after Cyr", L"Cyr ?", L"cyr-question.exe -p %ld -e %ld", nullptr, kHeld, kHeld, kHeld },
+        { "a question mark after Sur", L"Sur ?", L"sur-question.exe -p %ld -e %ld", nullptr, kHeld, kHeld, kHeld },
+        // A surrogate pair, the name's last character: whole in UTF-8.
+        { "a pair at the end", L"Tool \xd83d\xde00", L"tool.exe -p %ld -e %ld", nullptr, kLacked, kLacked, kHeld },
     };
     const auto heldHere = [&](const auto& c) { return acp == 932 ? c.in932 : acp == CP_UTF8 ? c.inUtf8 : c.in1252; };
     std::wstring active = L"winedbg --auto %ld %ld";
@@ -168,19 +195,18 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
         }
     }
 
-    // None that the code page lacks shows as the name of a value that can
-    // be read; two that it lacks may look alike, each with the marker.
+    // A name that the code page lacks may show as the name of a value that
+    // can be read, and two that it lacks may look alike: each is a row of its
+    // own, with the marker. Without such a name here, the case could not
+    // catch a name read by the form it shows.
     std::set<std::string> held = { "Auto", "Debugger" };
     for (const auto& c : cases)
         if (heldHere(c) == kHeld)
             held.insert(Shown(c.name));
-    for (const auto& c : cases)
-    {
-        if (heldHere(c) != kHeld)
-        {
-            EXPECT_EQ(held.count(Shown(c.name)), 0u) << c.label << " shows as a name that can be read";
-        }
-    }
+    const bool bShownAsHeld = std::any_of(std::begin(cases), std::end(cases), [&](const auto& c) {
+        return heldHere(c) != kHeld && held.count(Shown(c.name)) > 0;
+    });
+    ASSERT_TRUE(bShownAsHeld) << "no name that the code page lacks shows as the name of a value here";
 
     // The row of a name: its place in the registry's order, "Auto" left
     // out; "Previous debugger" comes with the first Set.
@@ -231,21 +257,25 @@ TEST_F(CodePageTest, NamesAreReadInTheCodePageOrToldAndAreCountedInItsBytes)
     // "B", shorter first, then "Zed". A name of more than 259 bytes in the
     // code page ends the listing, one of 259 is listed. In 1252 the names are
     // shown as the code page shows them, with question marks, and no value
-    // can be read by such a name.
+    // can be read by such a name. Nor by one with a zero character, first of
+    // the "B" names, which is cut to fit, never in the middle of a character.
     const UINT acp = ::GetACP();
     const size_t cbChar = acp == CP_UTF8 ? 3 : 2;
     const std::wstring name259 = L"B" + std::wstring(258 / cbChar, kHiragana) + std::wstring(258 % cbChar, L'b');
     const std::wstring name260 = name259 + L"b";
     const std::wstring cyrillic = std::wstring(L"Cyr ") + kCyrillic;
+    const std::wstring hidden = std::wstring(L"B") + L'\0' + std::wstring(300, kHiragana);
     const std::wstring line = L"C:\\dbg\\tool.exe -p %ld -e %ld";
     m_key.Set("Alpha", Sz("alpha.exe -p %ld -e %ld"));
+    m_key.SetNative(hidden, WideSz(line));
     m_key.SetWide(name259, line);
     m_key.SetWide(name260, line);
     m_key.SetWide(cyrillic, line);
     m_key.Set("Zed", Sz("zed.exe -p %ld -e %ld"));
     ASSERT_EQ(Ansi(name259).size(), acp == 1252 ? name259.size() : 259u);
     const std::string marker = UnreadableMarker();
-    std::vector<ListRow> rows = { { "Alpha", "alpha.exe -p %ld -e %ld" } };
+    std::vector<ListRow> rows = { { "Alpha", "alpha.exe -p %ld -e %ld" }, { Shown(hidden), marker } };
+    ASSERT_EQ(Shown(hidden).size(), acp == 1252 ? 259u : 258u);
     Messages toldAtStart;
     if (acp == 1252)
     {

@@ -468,6 +468,8 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         pastTheCut += static_cast<char>(i * 7 + 1);
     const std::string pastTheCutHex = Hex(Raw(REG_BINARY, pastTheCut).data);
     const std::string pastTheCutShown = pastTheCutHex.substr(0, pastTheCutHex.rfind(' ', 32767));
+    RegValue spareZeros = WideSz(L"C:\\tools\\beta.exe -p %ld -e %ld");
+    spareZeros.data.resize(spareZeros.data.size() + 7 * sizeof(WCHAR), 0);
     const struct
     {
         const char* what;
@@ -513,6 +515,10 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
           "REG_EXPAND_SZ", Hex(WideSz(std::wstring(L"\0abc", 4)).data), 0, {}, ERROR_ACCESS_DENIED, true },
         { "text of an odd number of bytes, not put back", Raw(REG_SZ, std::string("a\0b\0c", 5)), true, "REG_SZ",
           "61 00 62 00 63", 0, {}, ERROR_ACCESS_DENIED, true, true },
+        // As a program that writes its whole buffer leaves it: nothing after
+        // the text but zeros, so it is whole as text.
+        { "text with the spare zeros of its buffer, not put back", spareZeros, true, "REG_SZ", kBeta, 0, {},
+          ERROR_ACCESS_DENIED, false, true },
     };
     for (const auto& c : cases)
     {
@@ -915,6 +921,8 @@ TEST_F(ListingAndSetTest, DebuggerChangedByAnotherProgramIsListedAgainNotOverwri
         { "emptied", Sz(kWinedbg), Sz(""), true },
         { "removed", Sz(kWinedbg), std::nullopt, true },
         { "same text, now with variables", Sz(kWinedbg), Raw(REG_EXPAND_SZ, std::string(kWinedbg) + '\0'), true },
+        // Letters differ in meaning in a command line: another program's line.
+        { "changed in the case of its letters only", Sz(kWinedbg), Sz("WINEDBG --AUTO %LD %LD"), true },
     };
     for (const auto& c : cases)
     {
@@ -1503,7 +1511,8 @@ TEST_F(ListingAndSetTest, AValueTheListingCouldNotReadIsToldAndNeverTakenForACha
     // none: Set makes the row selected the active one, with none to save.
     // The value after a removed one moves up to its index, and is listed
     // all the same, unless it is removed too: then the list may be
-    // incomplete, and says so.
+    // incomplete, and says so. "Auto" removed, the box may not show what it
+    // holds, and Set leaves the key without "Auto" unless the box changes.
     RegistryFaults faults;
     ASSERT_TRUE(faults.Installed());
     const std::string name260 = "C" + std::string(259, 'c');
@@ -1522,6 +1531,7 @@ TEST_F(ListingAndSetTest, AValueTheListingCouldNotReadIsToldAndNeverTakenForACha
         { "a debugger removed", "Beta", true, false },
         { "Debugger removed", "Debugger", true, false },
         { "a debugger removed, and Debugger after it", "Beta", true, false, "Debugger" },
+        { "Auto removed", "Auto", true, false },
         // Not read, it is not known to have changed either.
         { "the read of Debugger refused to Set", "Debugger", false, false, NULL, true },
     };
@@ -1612,10 +1622,11 @@ TEST_F(ListingAndSetTest, AValueTheListingCouldNotReadIsToldAndNeverTakenForACha
                 EXPECT_EQ(m_key.ValueMap(), after);
             },
             &toldAtStart);
-        const std::string told = c.bAtSet             ? ""
-                                 : !c.bRemoved          ? Told(IDS_LIST_VALUE_NOT_READ, c.value, ERROR_ACCESS_DENIED)
-                                 : c.removedToo != NULL ? Told(IDS_LIST_VALUE_GONE, c.removedToo)
-                                                        : "";
+        const std::string told = c.bAtSet                        ? ""
+                                 : std::string(c.value) == "Auto" ? Told(IDS_LIST_AUTO_UNREADABLE, "", ERROR_FILE_NOT_FOUND)
+                                 : !c.bRemoved                    ? Told(IDS_LIST_VALUE_NOT_READ, c.value, ERROR_ACCESS_DENIED)
+                                 : c.removedToo != NULL           ? Told(IDS_LIST_VALUE_GONE, c.removedToo)
+                                                                  : "";
         EXPECT_EQ(toldAtStart, toldAs(c.bStopsBeforeDebugger ? Both(stopped, told) : told));
     }
 }
@@ -1703,18 +1714,26 @@ TEST_F(ListingAndSetTest, TheListingsOwnLackOfMemoryIsToldAndNeverTakenForAChang
     EXPECT_TRUE(bDebuggerLost) << "no allocation for Debugger was refused";
 }
 
-// A name as the list shows it: each zero character in it as "\0".
+// A name as the list shows it: each zero character in it as "\0"; longer
+// than the list's 259 bytes, as many of its characters as fit in 256 before
+// "...".
 std::string ShownName(const std::wstring& name)
 {
-    std::string shown;
+    std::vector<std::string> shown;
+    size_t cb = 0;
     for (const wchar_t ch : name)
     {
-        if (ch == L'\0')
-            shown += "\\0";
-        else
-            shown += static_cast<char>(ch);
+        shown.push_back(ch == L'\0' ? std::string("\\0") : std::string(1, static_cast<char>(ch)));
+        cb += shown.back().size();
     }
-    return shown;
+    std::string text;
+    for (const std::string& ch : shown)
+    {
+        if (cb > 259 && text.size() + ch.size() > 256)
+            return text + "...";
+        text += ch;
+    }
+    return text;
 }
 
 TEST_F(ListingAndSetTest, ANameWithAZeroInsideIsItsOwnRowAndStandsForNoOtherValue)
@@ -1730,13 +1749,22 @@ TEST_F(ListingAndSetTest, ANameWithAZeroInsideIsItsOwnRowAndStandsForNoOtherValu
     const std::wstring hiddenAuto = L"Auto\0x"s;
     const std::wstring hiddenHotKey = L"UserDebuggerHotKey\0x"s;
     const std::wstring leadingZero = L"\0Debugger"s;
+    // Shown, longer than the list's 259 bytes; Wine enumerates in name
+    // order, and the one of zeros comes first. The listing goes on past
+    // them, however long they are.
+    const std::wstring zeros(130, L'\0');
+    const std::wstring longest = L"Hidden"s + L'\0' + std::wstring(16376, L'h');
+    const std::wstring alpha = L"C:\\tools\\alpha.exe -p %ld -e %ld";
+    const std::wstring beta = L"C:\\tools\\beta.exe -p %ld -e %ld";
+    const std::wstring winedbg = L"winedbg --auto %ld %ld";
     const struct
     {
         const char* what;
         std::vector<std::pair<std::wstring, RegValue>> values;
         std::vector<std::wstring> rows;     // the names listed, in order; the hidden ones with the marker
         bool bChecked;
-        std::map<std::wstring, RegValue> changes; // by Set on Alpha, the box untouched
+        std::map<std::wstring, RegValue> changes; // by Set on the row selected, the box untouched
+        const char* selected = "Alpha";
     } cases[] = {
         { "a hidden Debugger, and none", { { L"Alpha", Sz(kAlpha) }, { hiddenDebugger, WideSz(L"hidden.exe") } },
           { L"Alpha", hiddenDebugger }, false, { { L"Auto", WideSz(L"1") }, { L"Debugger", WideSz(L"C:\\tools\\alpha.exe -p %ld -e %ld") } } },
@@ -1752,6 +1780,17 @@ TEST_F(ListingAndSetTest, ANameWithAZeroInsideIsItsOwnRowAndStandsForNoOtherValu
         { "a hidden Auto beside Auto",
           { { L"Alpha", Sz(kAlpha) }, { L"Auto", Sz("0") }, { hiddenAuto, WideSz(L"1") }, { hiddenHotKey, Dword(1) } },
           { L"Alpha", hiddenAuto, hiddenHotKey }, true, { { L"Debugger", WideSz(L"C:\\tools\\alpha.exe -p %ld -e %ld") } } },
+        { "130 zero characters, and the previous debugger restored",
+          { { zeros, WideSz(L"zeros.exe") }, { L"Alpha", Sz(kAlpha) }, { L"Debugger", Sz(kWinedbg) },
+            { L"Previous debugger", Sz(kBeta) } },
+          { zeros, L"Alpha", L"Debugger", L"Previous debugger" }, false,
+          { { L"Auto", WideSz(L"1") }, { L"Debugger", WideSz(beta) }, { L"Previous debugger", WideSz(winedbg) } },
+          "Previous debugger" },
+        { "as long as Windows lets a name be, before Previous debugger",
+          { { L"Alpha", Sz(kAlpha) }, { L"Debugger", Sz(kWinedbg) }, { longest, WideSz(L"long.exe") },
+            { L"Previous debugger", Sz(kBeta) } },
+          { L"Alpha", L"Debugger", longest, L"Previous debugger" }, false,
+          { { L"Auto", WideSz(L"1") }, { L"Debugger", WideSz(alpha) }, { L"Previous debugger", WideSz(winedbg) } } },
     };
     for (const auto& c : cases)
     {
@@ -1785,7 +1824,7 @@ TEST_F(ListingAndSetTest, ANameWithAZeroInsideIsItsOwnRowAndStandsForNoOtherValu
                     SelectByName(hDlg, ShownName(name));
                     EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_WITH_ZERO, ShownName(name)) });
                 }
-                SelectByName(hDlg, "Alpha");
+                SelectByName(hDlg, c.selected);
                 PressSet(hDlg);
             },
             &toldAtStart);
