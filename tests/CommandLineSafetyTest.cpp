@@ -289,6 +289,16 @@ struct Refused
             reasons.push_back(ERROR_ACCESS_DENIED);
         return reasons;
     }
+    // The reason of a read refused, or of the program's memory for the name
+    // to read by: what keeps a value from being read at all.
+    std::vector<DWORD> ReadReasons() const
+    {
+        if (Is(RegistryFaults::kMalloc))
+            return { kOutOfMemory };
+        if (Is(RegistryFaults::kRegQueryValueExA) || Is(RegistryFaults::kRegQueryValueExW))
+            return { static_cast<DWORD>(pCall->nError) };
+        return {};
+    }
 };
 
 // What the message boxes of one phase told, a paragraph at a time: a
@@ -321,9 +331,11 @@ public:
     // String nID with insert for its %1, and no reason.
     bool Says(UINT nID, const std::string& insert = "") const { return Has(Told(nID, insert)); }
     // The same with one of the phase's reasons.
-    bool SaysWhy(UINT nID, const std::string& insert = "") const
+    bool SaysWhy(UINT nID, const std::string& insert = "") const { return SaysWhy(nID, m_reasons, insert); }
+    // The same with one of these, which the phase's refusals give.
+    bool SaysWhy(UINT nID, const std::vector<DWORD>& reasons, const std::string& insert = "") const
     {
-        return std::any_of(m_reasons.begin(), m_reasons.end(),
+        return std::any_of(reasons.begin(), reasons.end(),
                            [&](DWORD dwReason) { return Has(Told(nID, insert, dwReason)); });
     }
     // The sentence, whatever its reason: what the program says it did,
@@ -541,6 +553,15 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
         const bool bText = value.type == REG_SZ || value.type == REG_EXPAND_SZ;
         const auto zero = std::find(value.data.begin(), value.data.end(), 0);
         const std::string named = bText ? std::string(value.data.begin(), zero) : Hex(value.data);
+        if (named.empty())
+        {
+            // Nothing to copy: the box says that it held nothing, and has no
+            // empty paragraph that the one before it could pass for.
+            EXPECT_TRUE(atSet.SaysWhy(IDS_SET_PREVIOUS_LOST_EMPTY, TypeName(value.type)) && !atSet.Has(""))
+                << "what \"" << name << "\" held, empty " << TypeName(value.type) << ", is in the key no more, and "
+                << "the message box does not say that it held nothing, or has an empty paragraph";
+            continue;
+        }
         EXPECT_TRUE(atSet.Has(named)) << "what \"" << name << "\" held is in the key no more, and no paragraph of the "
                                       << "message box is \"" << named << "\"";
     }
@@ -561,6 +582,8 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
     // back; the active
     // line is no whole text, its read is refused now, the listing could not
     // read it, or Windows answered that it is gone; or a write was refused.
+    // Each for its own cause: "the active line could not be read" only for
+    // a "Debugger" that is no command line, or a read refused.
     const std::string selectedName = pSelected != NULL ? *pSelected : std::string();
     const std::string debuggerName =
         before.count("Debugger") > 0 ? before.find("Debugger")->first : std::string("Debugger");
@@ -572,7 +595,8 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
         (atStart.SaysWhy(IDS_LIST_VALUE_NOT_READ, selectedName) && atSet.Says(IDS_SET_ROW_NOT_READ, selectedName)) ||
         (set.Is(RegistryFaults::kListRowMessage) && atSet.Says(IDS_SET_ROW_NOT_GIVEN)) ||
         (pDebuggerBefore != NULL && !activeLine && atSet.Says(IDS_SET_ACTIVE_UNKNOWN)) ||
-        atSet.SaysWhy(IDS_SET_ACTIVE_UNKNOWN) || (bDebuggerNotListed && atSet.Says(IDS_SET_DEBUGGER_NOT_LISTED)) ||
+        atSet.SaysWhy(IDS_SET_ACTIVE_UNKNOWN, set.ReadReasons()) ||
+        (bDebuggerNotListed && atSet.Says(IDS_SET_DEBUGGER_NOT_LISTED)) ||
         ((listed.Gone() || set.Gone()) && atSet.Says(IDS_SET_DEBUGGER_CHANGED)) ||
         atSet.SaysWhy(IDS_SET_PREVIOUS_NOT_KEPT) || atSet.SaysWhy(IDS_SET_PREVIOUS_REFUSED) ||
         atSet.SaysWhy(IDS_SET_DEBUGGER_REFUSED) || atSet.SaysWhy(IDS_SET_DEBUGGER_REFUSED_SAVED) ||
@@ -1193,9 +1217,11 @@ private:
 };
 
 // A key whose Set must put "Previous debugger" back when Windows refuses
-// "Debugger": both hold text that the program reads whole, and differ. Names
-// too long to list go, so that the listing reaches "Previous debugger".
-void MakeRestorable(OrderedValues& values, RandomKey& random)
+// "Debugger": both hold text that the program reads whole, and differ; with
+// bEmpty, "Previous debugger" the empty text, which a box that cannot put it
+// back has nothing to offer of. Names too long to list go, so that the
+// listing reaches "Previous debugger".
+void MakeRestorable(OrderedValues& values, RandomKey& random, bool bEmpty)
 {
     values.erase(std::remove_if(values.begin(), values.end(),
                                 [](const auto& value) {
@@ -1207,6 +1233,8 @@ void MakeRestorable(OrderedValues& values, RandomKey& random)
     std::string previous = random.Line();
     while (previous == active)
         previous = random.Line();
+    if (bEmpty)
+        previous.clear();
     values.emplace_back("Debugger", Sz(active));
     values.emplace_back("Previous debugger", Raw(random.Pick(0, 1) ? REG_SZ : REG_EXPAND_SZ, previous + '\0'));
 }
@@ -1251,10 +1279,11 @@ TEST_F(CommandLineSafetyTest, RandomKeysKeepEveryCommandLine)
         key.values = random.Next();
         // Every fourth key chooses a "Previous debugger" that it can restore;
         // every other of those has every write of "Debugger" refused, so
-        // that it must be put back, and every other of those that too.
+        // that it must be put back, and every other of those that too; of
+        // which every other holds the empty text.
         key.bPrevious = nKey % 4 == 0;
         if (key.bPrevious)
-            MakeRestorable(key.values, random);
+            MakeRestorable(key.values, random, nKey % 32 == 16);
         key.bPutBack = nKey % 8 == 0;
         if (key.bPutBack)
         {
