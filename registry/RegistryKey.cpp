@@ -149,7 +149,8 @@ BOOL CRegistryKey::ShowName(LPWSTR pszWide, int cchWide, LPSTR pszName, int cbNa
 {
     // UTF-8 holds every character but half of a surrogate pair, which it
     // takes no stand-in for: the stand-in is put in here.
-    for (int i = 0; IsUtf8() && i < cchWide; ++i)
+    const bool bUtf8 = IsUtf8();
+    for (int i = 0; bUtf8 && i < cchWide; ++i)
     {
         const bool bPaired = IS_HIGH_SURROGATE(pszWide[i]) && i + 1 < cchWide && IS_LOW_SURROGATE(pszWide[i + 1]);
         if (bPaired)
