@@ -33,51 +33,6 @@ std::string Ansi(const std::wstring& text)
     return ansi;
 }
 
-// A name as the list shows it: a question mark for each character that the
-// code page lacks, never the look-alike that Windows' best fit makes of it,
-// and "\0" for a zero character. With one, longer than the list's 259 bytes,
-// it is as many whole characters as fit in 256, and "...".
-std::string Shown(const std::wstring& name)
-{
-    std::vector<std::string> shown;
-    for (size_t i = 0; i < name.size(); ++i)
-    {
-        if (name[i] == L'\0')
-        {
-            shown.push_back("\\0");
-            continue;
-        }
-        const int cch = IS_HIGH_SURROGATE(name[i]) && i + 1 < name.size() && IS_LOW_SURROGATE(name[i + 1]) ? 2 : 1;
-        char szChar[8] = {};
-        // Half of a surrogate pair is a character of no code page.
-        BOOL bLacked = cch == 1 && (IS_HIGH_SURROGATE(name[i]) || IS_LOW_SURROGATE(name[i]));
-        int cb = 0;
-        if (!bLacked)
-        {
-            // A pair that the code page lacks is as many question marks as
-            // the code page makes of it.
-            const bool bUtf8 = ::GetACP() == CP_UTF8;
-            cb = ::WideCharToMultiByte(CP_ACP, bUtf8 ? 0 : WC_NO_BEST_FIT_CHARS, &name[i], cch, szChar, sizeof szChar,
-                                       bUtf8 ? NULL : "?", NULL);
-        }
-        shown.push_back(bLacked || cb == 0 ? std::string("?") : std::string(szChar, static_cast<size_t>(cb)));
-        i += static_cast<size_t>(cch - 1);
-    }
-    std::string text;
-    for (const std::string& ch : shown)
-        text += ch;
-    if (text.size() <= 259 || name.find(L'\0') == std::wstring::npos)
-        return text;
-    text.clear();
-    for (const std::string& ch : shown)
-    {
-        if (text.size() + ch.size() > 256)
-            break;
-        text += ch;
-    }
-    return text + "...";
-}
-
 // Three characters, and what each code page makes of them: "あ" takes two
 // bytes in 932 and three in UTF-8, "Д" two in both; 1252 has neither.
 const wchar_t kHiragana = L'\u3042';
@@ -202,9 +157,9 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
     std::set<std::string> held = { "Auto", "Debugger" };
     for (const auto& c : cases)
         if (heldHere(c) == kHeld)
-            held.insert(Shown(c.name));
+            held.insert(ShownName(c.name));
     const bool bShownAsHeld = std::any_of(std::begin(cases), std::end(cases), [&](const auto& c) {
-        return heldHere(c) != kHeld && held.count(Shown(c.name)) > 0;
+        return heldHere(c) != kHeld && held.count(ShownName(c.name)) > 0;
     });
     ASSERT_TRUE(bShownAsHeld) << "no name that the code page lacks shows as the name of a value here";
 
@@ -220,7 +175,7 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
     std::vector<ListRow> rows(m_key.WideNames().size() - 1);
     rows[static_cast<size_t>(rowOf(L"Debugger"))] = { "Debugger", Ansi(active) };
     for (const auto& c : cases)
-        rows[static_cast<size_t>(rowOf(c.name))] = { Shown(c.name), heldHere(c) == kHeld ? Ansi(c.line) : marker };
+        rows[static_cast<size_t>(rowOf(c.name))] = { ShownName(c.name), heldHere(c) == kHeld ? Ansi(c.line) : marker };
     Run([&](HWND hDlg) {
         EXPECT_EQ(ListRows(List(hDlg)), rows);
         for (const auto& c : cases)
@@ -244,7 +199,7 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
                 // The box changed, so that Set has "Auto" to write.
                 SetChecked(hDlg, !IsChecked(hDlg));
                 expected[L"Auto"] = WideSz(IsChecked(hDlg) ? L"0" : L"1");
-                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_UNREADABLE, Shown(c.name)) });
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_UNREADABLE, ShownName(c.name)) });
                 EXPECT_EQ(m_key.StoredValueMap(), expected) << "more than \"Auto\" written";
             }
         }
@@ -274,13 +229,13 @@ TEST_F(CodePageTest, NamesAreReadInTheCodePageOrToldAndAreCountedInItsBytes)
     m_key.Set("Zed", Sz("zed.exe -p %ld -e %ld"));
     ASSERT_EQ(Ansi(name259).size(), acp == 1252 ? name259.size() : 259u);
     const std::string marker = UnreadableMarker();
-    std::vector<ListRow> rows = { { "Alpha", "alpha.exe -p %ld -e %ld" }, { Shown(hidden), marker } };
-    ASSERT_EQ(Shown(hidden).size(), acp == 1252 ? 259u : 258u);
+    std::vector<ListRow> rows = { { "Alpha", "alpha.exe -p %ld -e %ld" }, { ShownName(hidden), marker } };
+    ASSERT_EQ(ShownName(hidden).size(), acp == 1252 ? 259u : 258u);
     Messages toldAtStart;
     if (acp == 1252)
     {
         for (const std::wstring& name : { name259, name260, cyrillic })
-            rows.push_back({ Shown(name), marker });
+            rows.push_back({ ShownName(name), marker });
         rows.push_back({ "Zed", "zed.exe -p %ld -e %ld" });
     }
     else
@@ -292,10 +247,10 @@ TEST_F(CodePageTest, NamesAreReadInTheCodePageOrToldAndAreCountedInItsBytes)
     Run(
         [&](HWND hDlg) {
             EXPECT_EQ(ListRows(List(hDlg)), rows);
-            SelectByName(hDlg, Shown(acp == 1252 ? cyrillic : name259));
+            SelectByName(hDlg, ShownName(acp == 1252 ? cyrillic : name259));
             if (acp == 1252)
             {
-                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_UNREADABLE, Shown(cyrillic)) });
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_UNREADABLE, ShownName(cyrillic)) });
                 EXPECT_EQ(m_key.Get("Debugger"), std::nullopt);
             }
             else

@@ -1714,28 +1714,6 @@ TEST_F(ListingAndSetTest, TheListingsOwnLackOfMemoryIsToldAndNeverTakenForAChang
     EXPECT_TRUE(bDebuggerLost) << "no allocation for Debugger was refused";
 }
 
-// A name as the list shows it: each zero character in it as "\0"; longer
-// than the list's 259 bytes, as many of its characters as fit in 256 before
-// "...".
-std::string ShownName(const std::wstring& name)
-{
-    std::vector<std::string> shown;
-    size_t cb = 0;
-    for (const wchar_t ch : name)
-    {
-        shown.push_back(ch == L'\0' ? std::string("\\0") : std::string(1, static_cast<char>(ch)));
-        cb += shown.back().size();
-    }
-    std::string text;
-    for (const std::string& ch : shown)
-    {
-        if (cb > 259 && text.size() + ch.size() > 256)
-            return text + "...";
-        text += ch;
-    }
-    return text;
-}
-
 TEST_F(ListingAndSetTest, ANameWithAZeroInsideIsItsOwnRowAndStandsForNoOtherValue)
 {
     // A program that hides a value writes its name with a zero character
