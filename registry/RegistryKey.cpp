@@ -23,7 +23,7 @@ bool IsUtf8()
     return GetACP() == CP_UTF8;
 }
 
-// As WideCharToMultiByte answers for a buffer too small; -1 for no bytes.
+// -1, with the error that WideCharToMultiByte sets for a buffer too small.
 int TooLong()
 {
     ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -163,7 +163,7 @@ BOOL CRegistryKey::ShowName(LPWSTR pszWide, int cchWide, LPSTR pszName, int cbNa
     }
     bZero = wmemchr(pszWide, L'\0', static_cast<size_t>(cchWide)) != NULL;
     // Room for the zero that ends the name, at least.
-    int cb = ShowCharacters(pszWide, cchWide, pszName, cbName - 1, FALSE, bLacked);
+    int cb = ShowCharacters(pszWide, cchWide, pszName, cbName - 1, FALSE, bUtf8, bLacked);
     if (cb < 0)
     {
         // A name with a zero character is never read by its name, and
@@ -173,7 +173,7 @@ BOOL CRegistryKey::ShowName(LPWSTR pszWide, int cchWide, LPSTR pszName, int cbNa
         if (!bZero || ::GetLastError() != ERROR_INSUFFICIENT_BUFFER)
             return FALSE;
         const int cbMark = static_cast<int>(sizeof kCutMark - 1);
-        cb = ShowCharacters(pszWide, cchWide, pszName, cbName - 1 - cbMark, TRUE, bLacked);
+        cb = ShowCharacters(pszWide, cchWide, pszName, cbName - 1 - cbMark, TRUE, bUtf8, bLacked);
         if (cb < 0)
             return FALSE;
         memcpy(pszName + cb, kCutMark, cbMark);
@@ -183,11 +183,11 @@ BOOL CRegistryKey::ShowName(LPWSTR pszWide, int cchWide, LPSTR pszName, int cbNa
     return TRUE;
 }
 
-int CRegistryKey::ShowCharacters(LPCWSTR pszWide, int cchWide, LPSTR pszName, int cbRoom, BOOL bCut, BOOL& bLacked)
+int CRegistryKey::ShowCharacters(LPCWSTR pszWide, int cchWide, LPSTR pszName, int cbRoom, BOOL bCut, bool bUtf8,
+                                 BOOL& bLacked)
 {
     if (cbRoom < 0)
         return TooLong();
-    const bool bUtf8 = IsUtf8();
     int cb = 0;
     for (int nStart = 0; nStart < cchWide;)
     {
@@ -209,7 +209,11 @@ int CRegistryKey::ShowCharacters(LPCWSTR pszWide, int cchWide, LPSTR pszName, in
         // Cut, a character at a time, so that none is cut in half: two bytes
         // in a double-byte code page, a surrogate pair in UTF-8.
         if (bCut)
-            nEnd = nStart + (IS_HIGH_SURROGATE(pszWide[nStart]) && nStart + 1 < nEnd ? 2 : 1);
+        {
+            const bool bPair = IS_HIGH_SURROGATE(pszWide[nStart]) && nStart + 1 < nEnd &&
+                               IS_LOW_SURROGATE(pszWide[nStart + 1]);
+            nEnd = nStart + (bPair ? 2 : 1);
+        }
         char szChar[8];
         const int cbOut = bCut ? static_cast<int>(sizeof szChar) : cbRoom - cb;
         // 0 bytes of room would ask for the size instead.

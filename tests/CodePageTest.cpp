@@ -212,25 +212,34 @@ TEST_F(CodePageTest, NamesAreReadInTheCodePageOrToldAndAreCountedInItsBytes)
     // "B", shorter first, then "Zed". A name of more than 259 bytes in the
     // code page ends the listing, one of 259 is listed. In 1252 the names are
     // shown as the code page shows them, with question marks, and no value
-    // can be read by such a name. Nor by one with a zero character, first of
-    // the "B" names, which is cut to fit, never in the middle of a character.
+    // can be read by such a name. Nor by those with a zero character, first
+    // of the "B" names, which are cut to fit, never in the middle of a
+    // character: a double-byte one, or a surrogate pair.
     const UINT acp = ::GetACP();
     const size_t cbChar = acp == CP_UTF8 ? 3 : 2;
     const std::wstring name259 = L"B" + std::wstring(258 / cbChar, kHiragana) + std::wstring(258 % cbChar, L'b');
     const std::wstring name260 = name259 + L"b";
     const std::wstring cyrillic = std::wstring(L"Cyr ") + kCyrillic;
     const std::wstring hidden = std::wstring(L"B") + L'\0' + std::wstring(300, kHiragana);
+    std::wstring pairs = std::wstring(L"Bbb") + L'\0';
+    for (int i = 0; i < 130; ++i)
+        pairs += L"\xd83d\xde00";
     const std::wstring line = L"C:\\dbg\\tool.exe -p %ld -e %ld";
     m_key.Set("Alpha", Sz("alpha.exe -p %ld -e %ld"));
     m_key.SetNative(hidden, WideSz(line));
+    m_key.SetNative(pairs, WideSz(line));
     m_key.SetWide(name259, line);
     m_key.SetWide(name260, line);
     m_key.SetWide(cyrillic, line);
     m_key.Set("Zed", Sz("zed.exe -p %ld -e %ld"));
     ASSERT_EQ(Ansi(name259).size(), acp == 1252 ? name259.size() : 259u);
     const std::string marker = UnreadableMarker();
-    std::vector<ListRow> rows = { { "Alpha", "alpha.exe -p %ld -e %ld" }, { ShownName(hidden), marker } };
+    std::vector<ListRow> rows = { { "Alpha", "alpha.exe -p %ld -e %ld" },
+                                  { ShownName(hidden), marker },
+                                  { ShownName(pairs), marker } };
+    // Cut where half a character would still fit.
     ASSERT_EQ(ShownName(hidden).size(), acp == 1252 ? 259u : 258u);
+    ASSERT_EQ(ShownName(pairs).size(), acp == CP_UTF8 ? 256u : 258u);
     Messages toldAtStart;
     if (acp == 1252)
     {

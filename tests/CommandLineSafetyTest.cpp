@@ -290,12 +290,13 @@ struct Refused
         return reasons;
     }
     // The reason of a read refused, or of the program's memory for the name
-    // to read by: what keeps a value from being read at all.
+    // to read by: what keeps a value from being read at all. A value that
+    // Windows answers is gone was read, and is none.
     std::vector<DWORD> ReadReasons() const
     {
         if (Is(RegistryFaults::kMalloc))
             return { kOutOfMemory };
-        if (Is(RegistryFaults::kRegQueryValueExA) || Is(RegistryFaults::kRegQueryValueExW))
+        if ((Is(RegistryFaults::kRegQueryValueExA) || Is(RegistryFaults::kRegQueryValueExW)) && !Gone())
             return { static_cast<DWORD>(pCall->nError) };
         return {};
     }
@@ -547,12 +548,15 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
         const bool bKept = std::any_of(after.begin(), after.end(), [&](const auto& now) {
             return now.second == value || (line && CommandLine(&now.second) == line);
         });
-        if (bKept)
-            continue;
-        ++nLost;
         const bool bText = value.type == REG_SZ || value.type == REG_EXPAND_SZ;
         const auto zero = std::find(value.data.begin(), value.data.end(), 0);
         const std::string named = bText ? std::string(value.data.begin(), zero) : Hex(value.data);
+        // Empty text in "Debugger" is no active command line: Set replaces
+        // it, and nothing is lost.
+        const bool bNoActiveLine = bText && named.empty() && _stricmp(name.c_str(), "Debugger") == 0;
+        if (bKept || bNoActiveLine)
+            continue;
+        ++nLost;
         if (named.empty())
         {
             // Nothing to copy: the box says that it held nothing, and has no
@@ -583,7 +587,8 @@ int ExpectCommandLinesKept(const KeyState& before, const KeyState& after, const 
     // line is no whole text, its read is refused now, the listing could not
     // read it, or Windows answered that it is gone; or a write was refused.
     // Each for its own cause: "the active line could not be read" only for
-    // a "Debugger" that is no command line, or a read refused.
+    // a "Debugger" that is no command line, a read refused, or the program's
+    // memory for the name to read it by.
     const std::string selectedName = pSelected != NULL ? *pSelected : std::string();
     const std::string debuggerName =
         before.count("Debugger") > 0 ? before.find("Debugger")->first : std::string("Debugger");

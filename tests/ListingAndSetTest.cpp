@@ -1511,8 +1511,8 @@ TEST_F(ListingAndSetTest, AValueTheListingCouldNotReadIsToldAndNeverTakenForACha
     // none: Set makes the row selected the active one, with none to save.
     // The value after a removed one moves up to its index, and is listed
     // all the same, unless it is removed too: then the list may be
-    // incomplete, and says so. "Auto" removed, the box may not show what it
-    // holds, and Set leaves the key without "Auto" unless the box changes.
+    // incomplete, and says so. "Auto" removed is told as not read, the box
+    // stays as it was, and Set writes no "Auto" unless the box changes.
     RegistryFaults faults;
     ASSERT_TRUE(faults.Installed());
     const std::string name260 = "C" + std::string(259, 'c');

@@ -226,6 +226,11 @@ TEST_F(RegistryKeyTest, NameMustFitTheCapacityWithItsZeroByte)
         {
             EXPECT_EQ(std::string(buffer), c.name);
         }
+        else
+        {
+            // Told apart from the end of the values: the listing says it stopped.
+            EXPECT_EQ(key.GetError(), static_cast<DWORD>(ERROR_MORE_DATA));
+        }
         EXPECT_EQ(static_cast<BYTE>(buffer[kCapacity]), 0xCC) << "wrote past the capacity";
     }
 }
