@@ -203,17 +203,17 @@ int CRegistryKey::ShowCharacters(LPCWSTR pszWide, int cchWide, LPSTR pszName, in
             ++nStart;
             continue;
         }
-        int nEnd = nStart;
-        while (nEnd < cchWide && pszWide[nEnd] != L'\0')
-            ++nEnd;
-        // Cut, a character at a time, so that none is cut in half: two bytes
-        // in a double-byte code page, a surrogate pair in UTF-8.
-        if (bCut)
+        // The characters up to the next zero in one conversion; cut, one
+        // character at a time, so that none is cut in half: two bytes in a
+        // double-byte code page, a surrogate pair in UTF-8.
+        int nEnd = nStart + 1;
+        if (!bCut)
         {
-            const bool bPair = IS_HIGH_SURROGATE(pszWide[nStart]) && nStart + 1 < nEnd &&
-                               IS_LOW_SURROGATE(pszWide[nStart + 1]);
-            nEnd = nStart + (bPair ? 2 : 1);
+            while (nEnd < cchWide && pszWide[nEnd] != L'\0')
+                ++nEnd;
         }
+        else if (IS_HIGH_SURROGATE(pszWide[nStart]) && nEnd < cchWide && IS_LOW_SURROGATE(pszWide[nEnd]))
+            ++nEnd;
         char szChar[8];
         const int cbOut = bCut ? static_cast<int>(sizeof szChar) : cbRoom - cb;
         // 0 bytes of room would ask for the size instead.

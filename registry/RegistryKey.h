@@ -93,9 +93,9 @@ private:
     // The cchWide characters of a name as the code page shows them, in at
     // most cbName bytes with a zero; one that holds a zero character is cut
     // when it does not fit, if the room leaves space for "...". FALSE, with
-    // the reason for GetLastError, when they do not fit. Tells
-    // whether the code page lacks a character and whether a zero character
-    // is among them.
+    // the reason for GetLastError, when they do not fit. Tells whether the
+    // code page lacks a character and whether a zero character is among
+    // them.
     static BOOL ShowName(LPWSTR pszWide, int cchWide, LPSTR pszName, int cbName, BOOL& bLacked, BOOL& bZero);
     // Those characters shown in at most cbRoom bytes, no zero byte added:
     // the bytes written, or -1 with the reason for GetLastError when they do
