@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <iostream>
 #include <map>
 
 namespace
@@ -93,6 +94,18 @@ TEST_F(MainDialogTest, WindowMatchesItsTemplate)
                 // for a client edge of its own; its text is not compared. The
                 // template itself is checked byte for byte elsewhere.
                 expectedStyle &= ~WS_BORDER;
+                // It gives itself a scroll bar, as on Windows, exactly when
+                // what it holds does not fit: at Windows' dialog units the two
+                // columns are wider than the list, at Wine 8's they fit.
+                RECT rcClient;
+                ::GetClientRect(hCtl, &rcClient);
+                const LRESULT cxColumns = ::SendMessageA(hCtl, LVM_GETCOLUMNWIDTH, 0, 0) +
+                                          ::SendMessageA(hCtl, LVM_GETCOLUMNWIDTH, 1, 0);
+                if (cxColumns > rcClient.right)
+                    expectedStyle |= WS_HSCROLL;
+                if (::SendMessageA(hCtl, LVM_GETITEMCOUNT, 0, 0) > ::SendMessageA(hCtl, LVM_GETCOUNTPERPAGE, 0, 0))
+                    expectedStyle |= WS_VSCROLL;
+                std::cout << "the list: " << rcClient.right << " pixels wide inside, its columns " << cxColumns << "\n";
             }
             else
             {

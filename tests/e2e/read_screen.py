@@ -28,6 +28,9 @@ INK = 48
 SCALE = 4
 # Blank pixels around each cell in the picture given to tesseract.
 PAD = 8
+# The columns at a cell's right edge in which a text that goes on past it
+# leaves ink: wider than the widest gap between two glyphs of the font.
+EDGE = 6
 
 
 def read_ppm(path):
@@ -86,11 +89,29 @@ def ink_count(picture, box, background):
 
 def cell_image(picture, box, background):
     """The cell as grey levels, ink dark on white, whatever the colours of
-    its row."""
+    its row. Its last line is the row's last, which the descenders of an 8
+    point font reach at Windows' size, and where the focused row has the
+    dotted line of its focus rectangle: those dots, ink pixels with no ink
+    either side, are taken out where they make a line across the cell."""
     left, top, right, bottom = box
     grey = {colour: max(0, 255 - difference(colour, background) * 2)
             for colour in picture.colours(*box)}
-    return [bytes(grey[p] for p in picture.row(y, left, right)) for y in range(top, bottom)]
+    rows = [bytearray(grey[p] for p in picture.row(y, left, right)) for y in range(top, bottom)]
+    if rows:
+        last = rows[-1]
+        ink = [g < 128 for g in last]
+        dots = [x for x in range(len(last)) if ink[x] and (x == 0 or not ink[x - 1]) and
+                (x + 1 == len(last) or not ink[x + 1])]
+        if len(dots) >= len(last) // 8:
+            for x in dots:
+                last[x] = 255
+    return [bytes(r) for r in rows]
+
+
+def runs_to_edge(cell):
+    """Whether the cell's text goes on past its right edge: ink in its last
+    few columns, where any glyph of the font drawn there leaves some."""
+    return any(g < 128 for row in cell for g in row[-EDGE:])
 
 
 def recognise(cells):
@@ -149,19 +170,24 @@ def distance(read, expected, prefix=False):
     return min(previous) if prefix else previous[-1]
 
 
-def compare(read, expected):
-    """(distance, allowed): a text too wide for its cell is drawn cut short
-    with "...", and matches a prefix of what it stands for."""
+def compare(read, expected, clipped=False):
+    """(distance, allowed): a text too wide for its column is drawn cut short
+    with "...", and matches a prefix of what it stands for. So does one that
+    the list's edge hides the rest of (clipped: its column goes on past the
+    list, and its text past the edge), as where the list is narrower than
+    its columns and scrolls sideways: the last glyph may show only in part."""
     r, e = fold(read), fold(expected)
     cut = re.match(r'^(.*?)\.{2,}$', r)
     if cut and len(e) > len(cut.group(1)) and cut.group(1):
         r = cut.group(1)
         return distance(r, e, prefix=True), max(1, len(r) // 8)
+    if clipped and r:
+        return distance(r, e, prefix=True), max(1, len(r) // 8)
     return distance(r, e), max(1, len(e) // 8)
 
 
-def row_distance(read, expected):
-    return sum(compare(r, e)[0] for r, e in zip(read, expected))
+def row_distance(read, expected, clipped):
+    return sum(compare(r, e, c)[0] for r, e, c in zip(read, expected, clipped))
 
 
 def check_rows(picture, geometry, expected, selected):
@@ -197,14 +223,17 @@ def check_rows(picture, geometry, expected, selected):
              for i in range(per_page) if row0[1] + (i + 1) * height <= body[3]]
     band_backgrounds = [picture.background(*band) for band in bands]
     cells = []
+    clipped = []
     for band, band_background in zip(bands, band_backgrounds):
-        # A cell's text keeps clear of the row's edges, where the focused row
-        # has the dotted lines of its focus rectangle.
+        # A cell's text keeps clear of the row's top and sides, where the
+        # focused row has the dotted lines of its focus rectangle.
         for column in columns:
-            box = (max(column[0], body[0]) + 4, band[1] + 1, min(column[2], body[2]) - 2, band[3] - 1)
+            box = (max(column[0], body[0]) + 4, band[1] + 1, min(column[2], body[2]) - 2, band[3])
             cells.append(cell_image(picture, box, band_background))
+            clipped.append(column[2] > body[2] and runs_to_edge(cells[-1]))
     texts = recognise(cells)
     drawn = [texts[2 * i:2 * i + 2] for i in range(len(bands))]
+    cut = [clipped[2 * i:2 * i + 2] for i in range(len(bands))]
 
     if row0[1] != body[1]:
         results.append(('bad', 'the list shows its first row at the top',
@@ -216,15 +245,16 @@ def check_rows(picture, geometry, expected, selected):
             continue
         want = expected[i]
         got = drawn[i]
-        off = [compare(g, w) for g, w in zip(got, want)]
+        off = [compare(g, w, c) for g, w, c in zip(got, want, cut[i])]
         closer = [j for j in range(shown) if j != i and j < len(bands) and
-                  row_distance(got, expected[j]) <= row_distance(got, want)]
+                  row_distance(got, expected[j], cut[i]) <= row_distance(got, want, cut[i])]
         misread = any(d > allowed for d, allowed in off)
         if misread or closer:
             why = ', '.join(f'{d}/{allowed}' for d, allowed in off)
             if closer and not misread:
                 why += f'; as close to the key\'s row {closer[0]}'
-            wrong.append(f'row {i}: drawn "{got[0]}" | "{got[1]}", key "{want[0]}" | "{want[1]}" '
+            edge = ' (cut by the list\'s edge)' if cut[i][1] else ''
+            wrong.append(f'row {i}: drawn "{got[0]}" | "{got[1]}"{edge}, key "{want[0]}" | "{want[1]}" '
                          f'(distance/allowed {why})')
     summary = f'{shown} row{"" if shown == 1 else "s"} drawn in the key\'s order' + (
         f' (the first screenful of {len(expected)})' if shown < len(expected) else '')
