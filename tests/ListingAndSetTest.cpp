@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <commctrl.h>
 #include <map>
 #include <mbctype.h>
 #include <optional>
@@ -157,6 +158,9 @@ TEST_F(ListingAndSetTest, AutoIsShownAsReadAndOnlyAPlainOneIsWrittenUnasked)
         { "REG_EXPAND_SZ 0", Raw(REG_EXPAND_SZ, zero), true, AutoOdd("REG_EXPAND_SZ", "\"0\"", true),
           Raw(REG_EXPAND_SZ, zero), Sz("1") },
         { "REG_BINARY 0", Raw(REG_BINARY, zero), true, AutoOdd("REG_BINARY", "30 00", true), Raw(REG_BINARY, zero), Sz("1") },
+        // Stored as UTF-16, the list's end an empty string: its bytes read as text "0".
+        { "REG_MULTI_SZ 0", Raw(REG_MULTI_SZ, std::string("0\0\0", 3)), true,
+          AutoOdd("REG_MULTI_SZ", "30 00 00 00 00 00", true), Raw(REG_MULTI_SZ, std::string("0\0\0", 3)), Sz("1") },
         { "REG_DWORD of two bytes", Raw(REG_DWORD, std::string(2, '\0')), false, AutoOdd("REG_DWORD", "00 00", false),
           Raw(REG_DWORD, std::string(2, '\0')), Dword(0) },
         // Windows' words would mislead for text too long: it refused nothing.
@@ -219,31 +223,49 @@ TEST_F(ListingAndSetTest, AutoIsShownAsReadAndOnlyAPlainOneIsWrittenUnasked)
     EXPECT_EQ(m_key.GetWide(L"Auto"), std::wstring(L"\xFF10"));
 }
 
+// Moves the focus alone to row nRow, as Ctrl with an arrow key does: the
+// selection stays where it was.
+void FocusRow(HWND hList, int nRow)
+{
+    LVITEMA item = {};
+    item.stateMask = LVIS_FOCUSED;
+    item.state = LVIS_FOCUSED;
+    ::SendMessageA(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&item));
+}
+
+int FocusedRow(HWND hList)
+{
+    return static_cast<int>(::SendMessageA(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+}
+
 TEST_F(ListingAndSetTest, SetWritesAutoAndChangesDebuggerOnlyForANewCommandLine)
 {
+    // Set writes the selected row, never the focused one: a single-selection
+    // list view lets them part (Ctrl with the arrow keys moves the focus
+    // alone; a click below the last row clears the selection and leaves the
+    // focus).
     const struct
     {
         const char* what;
         const char* selected; // NULL: no row selected
+        const char* focused;  // NULL: the focus where the selection leaves it
         bool bCheck;
         Values expected;
         bool bRebuilt;
     } cases[] = {
-        { "no row selected", NULL, true,
-          { { "Auto", Sz("0") }, { "Debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) },
-            { "Shouting", Sz("WINEDBG --AUTO %LD %LD") } },
-          false },
-        { "the Debugger row", "Debugger", false,
-          { { "Auto", Sz("1") }, { "Debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) },
-            { "Shouting", Sz("WINEDBG --AUTO %LD %LD") } },
-          false },
-        { "same command line but for case: another one", "Shouting", true,
-          { { "Auto", Sz("0") }, { "Debugger", Sz("WINEDBG --AUTO %LD %LD") }, { "Alpha", Sz(kAlpha) },
-            { "Shouting", Sz("WINEDBG --AUTO %LD %LD") }, { "Previous debugger", Sz(kWinedbg) } },
+        { "no row selected", NULL, NULL, true,
+          { { "Auto", Sz("0") }, { "Debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) }, { "Beta", Sz(kBeta) } }, false },
+        { "the Debugger row", "Debugger", NULL, false,
+          { { "Auto", Sz("1") }, { "Debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) }, { "Beta", Sz(kBeta) } }, false },
+        { "another debugger", "Alpha", NULL, false,
+          { { "Auto", Sz("1") }, { "Debugger", Sz(kAlpha) }, { "Alpha", Sz(kAlpha) }, { "Beta", Sz(kBeta) },
+            { "Previous debugger", Sz(kWinedbg) } },
           true },
-        { "another debugger", "Alpha", false,
-          { { "Auto", Sz("1") }, { "Debugger", Sz(kAlpha) }, { "Alpha", Sz(kAlpha) },
-            { "Shouting", Sz("WINEDBG --AUTO %LD %LD") }, { "Previous debugger", Sz(kWinedbg) } },
+        { "no row selected, another focused", NULL, "Beta", true,
+          { { "Auto", Sz("0") }, { "Debugger", Sz(kWinedbg) }, { "Alpha", Sz(kAlpha) }, { "Beta", Sz(kBeta) } }, false },
+        { "a row selected, another focused", "Alpha", "Beta", false,
+          { { "Auto", Sz("1") }, { "Debugger", Sz(kAlpha) }, { "Alpha", Sz(kAlpha) }, { "Beta", Sz(kBeta) },
+            { "Previous debugger", Sz(kWinedbg) } },
           true },
     };
     for (const auto& c : cases)
@@ -253,13 +275,21 @@ TEST_F(ListingAndSetTest, SetWritesAutoAndChangesDebuggerOnlyForANewCommandLine)
         m_key.Set("Auto", Sz("1"));
         m_key.Set("Debugger", Sz(kWinedbg));
         m_key.Set("Alpha", Sz(kAlpha));
-        m_key.Set("Shouting", Sz("WINEDBG --AUTO %LD %LD"));
+        m_key.Set("Beta", Sz(kBeta));
         Run([&](HWND hDlg) {
             int nSelected = -1;
             if (c.selected != NULL)
             {
                 nSelected = RowOf(hDlg, c.selected);
                 SelectRow(List(hDlg), nSelected);
+            }
+            if (c.focused != NULL)
+            {
+                const int nFocused = RowOf(hDlg, c.focused);
+                FocusRow(List(hDlg), nFocused);
+                // Else the case could not tell the two apart.
+                ASSERT_EQ(FocusedRow(List(hDlg)), nFocused);
+                ASSERT_EQ(SelectedRows(List(hDlg)), nSelected < 0 ? std::vector<int>{} : std::vector<int>{ nSelected });
             }
             SetChecked(hDlg, c.bCheck);
             PressSet(hDlg);
@@ -470,31 +500,43 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
     const std::string pastTheCutShown = pastTheCutHex.substr(0, pastTheCutHex.rfind(' ', 32767));
     RegValue spareZeros = WideSz(L"C:\\tools\\beta.exe -p %ld -e %ld");
     spareZeros.data.resize(spareZeros.data.size() + 7 * sizeof(WCHAR), 0);
+    const RegValue oddBytes = Raw(REG_SZ, std::string("a\0b\0c", 5));
+    // A debugger of a name that the code page lacks: a value that only the
+    // Unicode functions can address, and which Set must leave as it is too.
+    const std::wstring otherName = L"\u041e\u0442\u043b\u0430\u0434\u0447\u0438\u043a";
+    const std::wstring winedbg = L"winedbg --auto %ld %ld";
+    const std::wstring alpha = L"C:\\tools\\alpha.exe -p %ld -e %ld";
     const struct
     {
         const char* what;
-        std::optional<RegValue> previous; // else the Cyrillic text
+        RegValue previous;
         bool bPutBackRefused;
         const char* type = "";              // the type the message names
         std::string lost = "";              // the last paragraph, as UTF-8
         int nLeftOut = 0;                   // characters the message leaves out
-        std::optional<RegValue> autoValue = {}; // "Auto", which the listing after Set may tell about
+        std::optional<std::wstring> autoValue = {}; // "Auto", which the listing after Set may tell about
         DWORD dwPutBackError = ERROR_ACCESS_DENIED; // why Windows refuses to put it back
         bool bAsBytes = false;              // text shown as its bytes, as text it would be cut short
         bool bStored = false;               // previous holds the bytes as the registry stores them
     } cases[] = {
         { "REG_EXPAND_SZ without its zero byte, put back", Raw(REG_EXPAND_SZ, "%SystemRoot%\\dbg.exe -p %ld"), false },
         { "REG_BINARY, put back", Raw(REG_BINARY, "\x01\x02"), false },
-        { "text the code page lacks, put back", std::nullopt, false },
+        { "text the code page lacks, put back", WideSz(cyrillic), false, "", "", 0, {}, ERROR_ACCESS_DENIED, false, true },
         { "a long line, put back", Sz(longLine), false },
         { "several KiB of binary data, put back", Raw(REG_BINARY, binary), false },
+        // Text stored as no ANSI function writes it: ending in half of a
+        // character, and with zeros after its own.
+        { "text of an odd number of bytes, put back", oddBytes, false, "", "", 0, {}, ERROR_ACCESS_DENIED, false, true },
+        { "text with the spare zeros of its buffer, put back", spareZeros, false, "", "", 0, {}, ERROR_ACCESS_DENIED,
+          false, true },
         { "text, not put back", Sz(kBeta), true, "REG_SZ", kBeta },
         // Typed back as plain text, it would no longer start.
         { "REG_EXPAND_SZ, not put back", Raw(REG_EXPAND_SZ, std::string("%SystemRoot%\\dbg.exe -p %ld") + '\0'), true,
           "REG_EXPAND_SZ",
           "%SystemRoot%\\dbg.exe -p %ld" },
         { "REG_BINARY, not put back", Raw(REG_BINARY, "\x01\xAB"), true, "REG_BINARY", "01 AB" },
-        { "text the code page lacks, not put back", std::nullopt, true, "REG_SZ", cyrillicUtf8 },
+        { "text the code page lacks, not put back", WideSz(cyrillic), true, "REG_SZ", cyrillicUtf8, 0, {},
+          ERROR_ACCESS_DENIED, false, true },
         { "a long line, not put back", Sz(longLine), true, "REG_SZ", longLine },
         { "several KiB of binary data, not put back", Raw(REG_BINARY, binary), true, "REG_BINARY", Hex(Raw(REG_BINARY, binary).data) },
         { "longer than Windows starts, not put back", Sz(tooLong), true, "REG_SZ", tooLong.substr(0, 32767),
@@ -505,16 +547,17 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         { "not put back for another reason than Debugger's", Sz(kBeta), true, "REG_SZ", kBeta, 0, {},
           ERROR_NO_SYSTEM_RESOURCES },
         // The listing after Set tells of "Auto": its paragraph comes before the line.
-        { "not put back, and an Auto to tell of", Sz(kBeta), true, "REG_SZ", kBeta, 0, Sz("00") },
+        { "not put back, and an Auto to tell of", Sz(kBeta), true, "REG_SZ", kBeta, 0, L"00" },
         // No line to copy: no last paragraph that another could pass for.
-        { "empty text, not put back", Sz(""), true, "REG_SZ", "", 0, Sz("00") },
+        { "empty text, not put back", Sz(""), true, "REG_SZ", "", 0, L"00" },
+        { "empty binary data, not put back", Raw(REG_BINARY, ""), true, "REG_BINARY", "", 0, L"00" },
         // Text that a zero character, or half of one, would cut short: all its bytes.
         { "text with a zero inside, not put back", Raw(REG_SZ, std::string("abc\0def\0", 8)), true, "REG_SZ",
           Hex(WideSz(std::wstring(L"abc\0def", 7)).data), 0, {}, ERROR_ACCESS_DENIED, true },
         { "text that begins with a zero, not put back", Raw(REG_EXPAND_SZ, std::string("\0abc\0", 5)), true,
           "REG_EXPAND_SZ", Hex(WideSz(std::wstring(L"\0abc", 4)).data), 0, {}, ERROR_ACCESS_DENIED, true },
-        { "text of an odd number of bytes, not put back", Raw(REG_SZ, std::string("a\0b\0c", 5)), true, "REG_SZ",
-          "61 00 62 00 63", 0, {}, ERROR_ACCESS_DENIED, true, true },
+        { "text of an odd number of bytes, not put back", oddBytes, true, "REG_SZ", "61 00 62 00 63", 0, {},
+          ERROR_ACCESS_DENIED, true, true },
         // As a program that writes its whole buffer leaves it: nothing after
         // the text but zeros, so it is whole as text.
         { "text with the spare zeros of its buffer, not put back", spareZeros, true, "REG_SZ", kBeta, 0, {},
@@ -526,17 +569,28 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
         m_key.RemoveAll();
         m_key.Set("Debugger", Sz(kWinedbg));
         m_key.Set("Alpha", Sz(kAlpha));
+        m_key.SetWide(otherName, cyrillic);
         if (c.autoValue)
-            m_key.Set("Auto", *c.autoValue);
+            m_key.SetWide(L"Auto", *c.autoValue);
         if (c.bStored)
-            m_key.SetNative(L"Previous debugger", *c.previous);
-        else if (c.previous)
-            m_key.Set("Previous debugger", *c.previous);
+            m_key.SetNative(L"Previous debugger", c.previous);
         else
-            m_key.SetWide(L"Previous debugger", cyrillic);
-        Values before = m_key.ValueMap();
+            m_key.Set("Previous debugger", c.previous);
+        ASSERT_EQ(m_key.WideNames().back(), otherName) << "the test assumes Wine's order of names";
+        // Put back, the key holds what it held, as the registry stores it,
+        // and "Auto" as the box asks for; not put back, "Previous debugger"
+        // holds the line that "Debugger" still holds.
+        std::map<std::wstring, RegValue> expected = m_key.StoredValueMap();
         if (!c.autoValue)
-            before["Auto"] = Sz("1");
+            expected[L"Auto"] = WideSz(L"1");
+        if (c.bPutBackRefused)
+        {
+            expected = { { L"Auto", WideSz(c.autoValue ? *c.autoValue : L"1") },
+                         { L"Debugger", WideSz(winedbg) },
+                         { L"Previous debugger", WideSz(winedbg) },
+                         { L"Alpha", WideSz(alpha) },
+                         { otherName, WideSz(cyrillic) } };
+        }
         Messages toldAtStart;
         Run(
             [&](HWND hDlg) {
@@ -553,37 +607,32 @@ TEST_F(ListingAndSetTest, ASetThatWindowsStopsHalfwayLeavesTheKeyAsItWas)
                     EXPECT_EQ(SelectedRows(List(hDlg)), std::vector<int>{ RowOf(hDlg, "Alpha") });
                     return;
                 }
-                std::string expected =
+                std::string expectedText =
                     Both(Told(IDS_SET_DEBUGGER_REFUSED, "", ERROR_ACCESS_DENIED),
                          Told(c.lost.empty() ? IDS_SET_PREVIOUS_LOST_EMPTY : IDS_SET_PREVIOUS_LOST, c.type,
                               c.dwPutBackError));
                 if (c.bAsBytes)
-                    expected = Both(expected, Told(IDS_SET_LOST_AS_BYTES));
+                    expectedText = Both(expectedText, Told(IDS_SET_LOST_AS_BYTES));
                 if (c.nLeftOut > 0)
-                    expected = Both(expected, Told(IDS_SET_LOST_CUT, std::to_string(c.nLeftOut)));
+                    expectedText = Both(expectedText, Told(IDS_SET_LOST_CUT, std::to_string(c.nLeftOut)));
                 if (!toldAtStart.empty())
-                    expected = Both(expected, toldAtStart.front());
+                    expectedText = Both(expectedText, toldAtStart.front());
                 ASSERT_EQ(told.size(), 1u);
-                EXPECT_EQ(told.front(), c.lost.empty() ? expected : Both(expected, c.lost));
+                EXPECT_EQ(told.front(), c.lost.empty() ? expectedText : Both(expectedText, c.lost));
                 // The line is the last paragraph, to copy whole.
                 if (!c.lost.empty())
                 {
                     EXPECT_EQ(told.front().substr(told.front().rfind("\n\n") + 2), c.lost);
                 }
-                EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
+                // The list read again, the debugger of a name the code page
+                // lacks last, as Wine enumerates.
+                std::vector<ListRow> rows = ExpectedRows(m_key);
+                rows.push_back({ std::string(otherName.size(), '?'), UnreadableMarker() });
+                EXPECT_EQ(ListRows(List(hDlg)), rows);
             },
             &toldAtStart);
         EXPECT_EQ(toldAtStart.empty(), !c.autoValue);
-        if (!c.bPutBackRefused)
-        {
-            EXPECT_EQ(m_key.ValueMap(), before);
-            EXPECT_TRUE(c.previous || m_key.GetWide(L"Previous debugger") == cyrillic);
-        }
-        else
-        {
-            EXPECT_EQ(m_key.Get("Debugger"), Sz(kWinedbg));
-            EXPECT_EQ(m_key.Get("Previous debugger"), Sz(kWinedbg));
-        }
+        EXPECT_EQ(m_key.StoredValueMap(), expected);
     }
 
     // What "Previous debugger" holds cannot be kept: nothing is replaced,
@@ -906,12 +955,17 @@ TEST_F(ListingAndSetTest, TextWithoutItsZeroByteIsEndedAfterItsBytes)
 
 TEST_F(ListingAndSetTest, DebuggerChangedByAnotherProgramIsListedAgainNotOverwritten)
 {
+    // Another program changes "Debugger" while the dialog is open. Set of
+    // any row writes only "Auto", says so and lists the key again: the
+    // Debugger row too, which shows the line the list read, and must not
+    // pass for the active one.
     const struct
     {
         const char* what;
         std::optional<RegValue> listed;  // "Debugger" when the dialog opens
         std::optional<RegValue> changed; // what another program leaves there
         bool bReadable;                  // whether it can then be read as a command line
+        const char* selected = "Alpha";
     } cases[] = {
         { "changed", Sz(kWinedbg), Sz("changed behind our back"), true },
         { "created", std::nullopt, Sz("created behind our back"), true },
@@ -923,6 +977,9 @@ TEST_F(ListingAndSetTest, DebuggerChangedByAnotherProgramIsListedAgainNotOverwri
         { "same text, now with variables", Sz(kWinedbg), Raw(REG_EXPAND_SZ, std::string(kWinedbg) + '\0'), true },
         // Letters differ in meaning in a command line: another program's line.
         { "changed in the case of its letters only", Sz(kWinedbg), Sz("WINEDBG --AUTO %LD %LD"), true },
+        { "changed, the Debugger row selected", Sz(kWinedbg), Sz("changed behind our back"), true, "Debugger" },
+        { "same text, now with variables, the Debugger row selected", Sz(kWinedbg),
+          Raw(REG_EXPAND_SZ, std::string(kWinedbg) + '\0'), true, "Debugger" },
     };
     for (const auto& c : cases)
     {
@@ -936,7 +993,7 @@ TEST_F(ListingAndSetTest, DebuggerChangedByAnotherProgramIsListedAgainNotOverwri
             m_key.Remove("Debugger");
             if (c.changed)
                 m_key.Set("Debugger", *c.changed);
-            SelectByName(hDlg, "Alpha");
+            SelectByName(hDlg, c.selected);
             EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_DEBUGGER_CHANGED) });
             // Only "Auto" is written, and the list shows the key as it is now.
             Values expected = { { "Auto", Sz("1") }, { "Previous debugger", Sz(kBeta) }, { "Alpha", Sz(kAlpha) } };
@@ -948,12 +1005,14 @@ TEST_F(ListingAndSetTest, DebuggerChangedByAnotherProgramIsListedAgainNotOverwri
                                                       : std::map<std::string, std::string>{ { "Debugger", UnreadableMarker() } }));
             EXPECT_TRUE(SelectedRows(List(hDlg)).empty());
 
-            // The next Set saves what the list now shows as active, or,
-            // where that cannot be read, replaces nothing.
-            SelectByName(hDlg, "Alpha");
-            if (!c.bReadable)
+            // The next Set of the same row: the Debugger row as it shows now
+            // is the active line, with nothing to do; another saves what the
+            // list now shows as active, or, where that cannot be read,
+            // replaces nothing.
+            SelectByName(hDlg, c.selected);
+            if (!c.bReadable || std::string(c.selected) == "Debugger")
             {
-                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_ACTIVE_UNKNOWN) });
+                EXPECT_EQ(PressSetTelling(hDlg), c.bReadable ? Messages{} : Messages{ Told(IDS_SET_ACTIVE_UNKNOWN) });
                 EXPECT_EQ(m_key.ValueMap(), expected);
                 return;
             }
@@ -961,38 +1020,6 @@ TEST_F(ListingAndSetTest, DebuggerChangedByAnotherProgramIsListedAgainNotOverwri
             EXPECT_EQ(m_key.Get("Debugger"), Sz(kAlpha));
             const bool bSaved = c.changed && !c.changed->data.empty() && c.changed->data[0] != 0;
             EXPECT_EQ(m_key.Get("Previous debugger"), bSaved ? *c.changed : Sz(kBeta));
-        });
-    }
-}
-
-TEST_F(ListingAndSetTest, ActiveRowSetAfterAnotherProgramChangedDebuggerIsListedAgain)
-{
-    // The list shows the Debugger row as active with the line it read; the
-    // key holds another. Set of that row must not pass for "already active".
-    const struct
-    {
-        const char* what;
-        RegValue changed;
-    } cases[] = {
-        { "another command line", Sz("changed behind our back") },
-        { "the same text with variables", Raw(REG_EXPAND_SZ, std::string(kAlpha) + '\0') },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        m_key.RemoveAll();
-        m_key.Set("Debugger", Sz(kAlpha));
-        m_key.Set("Beta", Sz(kBeta));
-        Run([&](HWND hDlg) {
-            m_key.Set("Debugger", c.changed);
-            SelectByName(hDlg, "Debugger");
-            EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_DEBUGGER_CHANGED) });
-            EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("1") }, { "Debugger", c.changed }, { "Beta", Sz(kBeta) } }));
-            EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
-            // Set on the row as it shows now: the active line, nothing to do.
-            SelectByName(hDlg, "Debugger");
-            EXPECT_EQ(PressSetTelling(hDlg), Messages{});
-            EXPECT_EQ(m_key.Get("Previous debugger"), std::nullopt);
         });
     }
 }
@@ -1257,7 +1284,10 @@ TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
         { "binary, removed", Raw(REG_BINARY, "bin"), false, std::optional<RegValue>(), Told(IDS_SET_DEBUGGER_CHANGED) },
         // Text without any data reads as no bytes at all: no active line.
         { "binary, mended to no data", Raw(REG_BINARY, "bin"), false, Raw(REG_SZ, ""), Told(IDS_SET_DEBUGGER_CHANGED) },
+        // Still not whole text at Set: nothing is replaced.
         { "binary still", Raw(REG_BINARY, "bin"), false, Raw(REG_BINARY, "bin"), Told(IDS_SET_ACTIVE_UNKNOWN) },
+        { "too long still", Sz(std::string(400, 'D')), false, Sz(std::string(400, 'D')), Told(IDS_SET_ACTIVE_UNKNOWN) },
+        { "a number still", Dword(1), false, Dword(1), Told(IDS_SET_ACTIVE_UNKNOWN) },
     };
     for (const auto& c : cases)
     {
@@ -1288,7 +1318,11 @@ TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
                     m_key.Set("Debugger", *c.atSet);
                 SelectByName(hDlg, "Alpha");
                 EXPECT_EQ(PressSetTelling(hDlg), Messages{ c.told });
-                EXPECT_EQ(m_key.Get("Previous debugger"), Sz(kWinedbg)) << "replaced without being read";
+                // Only "Auto" is written.
+                Values expected = { { "Auto", Sz("1") }, { "Alpha", Sz(kAlpha) }, { "Previous debugger", Sz(kWinedbg) } };
+                if (c.atSet || c.bRefusedRead)
+                    expected["Debugger"] = c.atSet ? *c.atSet : c.atOpen;
+                EXPECT_EQ(m_key.ValueMap(), expected) << "replaced without being read";
                 if (!bMended)
                     return;
                 EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
@@ -1300,28 +1334,6 @@ TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
             &toldAtStart);
         EXPECT_EQ(toldAtStart, c.bRefusedRead ? Messages{ Told(IDS_LIST_VALUE_NOT_READ, "Debugger", ERROR_ACCESS_DENIED) }
                                               : Messages{});
-    }
-}
-
-TEST_F(ListingAndSetTest, DebuggerThatCannotBeReadIsNeverOverwritten)
-{
-    const RegValue cases[] = { Raw(REG_BINARY, "abc"), Sz(std::string(400, 'D')), Dword(1) };
-    for (const RegValue& debugger : cases)
-    {
-        SCOPED_TRACE(::testing::PrintToString(debugger));
-        m_key.RemoveAll();
-        m_key.Set("Debugger", debugger);
-        m_key.Set("Previous debugger", Sz(kBeta));
-        m_key.Set("Alpha", Sz(kAlpha));
-        Run([&](HWND hDlg) {
-            EXPECT_EQ(CommandLineOf(hDlg, "Debugger"), UnreadableMarker());
-            SelectByName(hDlg, "Alpha");
-            EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_ACTIVE_UNKNOWN) });
-        });
-        EXPECT_EQ(m_key.ValueMap(), (Values{ { "Auto", Sz("1") },
-                                            { "Debugger", debugger },
-                                            { "Previous debugger", Sz(kBeta) },
-                                            { "Alpha", Sz(kAlpha) } }));
     }
 }
 
@@ -1392,7 +1404,8 @@ TEST_F(ListingAndSetTest, CommandLinesCompareByteForByteAndNamesWithoutCase)
     // In code page 932, 0x83 leads a double-byte character: 0x83 0x61 and
     // 0x83 0x41 are different characters, though their trail bytes look like
     // "a" and "A". A command line is never compared by letters: a debugger's
-    // -g and -G are different options.
+    // -g and -G are different options: either replaces the other, from any
+    // row, "Previous debugger" too. The value names are found in any case.
     struct MbcpGuard
     {
         int nSaved = _getmbcp();
@@ -1400,16 +1413,22 @@ TEST_F(ListingAndSetTest, CommandLinesCompareByteForByteAndNamesWithoutCase)
     } guard;
     ASSERT_EQ(_setmbcp(932), 0);
 
+    const char* const lower = "windbg.exe -p %ld -e %ld -g";
+    const char* const upper = "windbg.exe -p %ld -e %ld -G";
     const struct
     {
         const char* what;
         const char* active;
         const char* selected;
         bool bWrites;
+        const char* row = "Other"; // the row that holds the selected line
     } cases[] = {
         { "trail bytes differ", "dbg \x83\x61.exe", "dbg \x83\x41.exe", true },
         { "single-byte letters differ in case", "dbg \x83\x61 ABC.exe", "DBG \x83\x61 abc.EXE", true },
-        { "an option differs in case", "windbg.exe -p %ld -e %ld -g", "windbg.exe -p %ld -e %ld -G", true },
+        { "every letter differs in case", kWinedbg, "WINEDBG --AUTO %LD %LD", true },
+        { "an option differs in case", lower, upper, true },
+        { "an option differs in case, the other way", upper, lower, true },
+        { "an option differs in case, from the Previous debugger row", lower, upper, true, "Previous debugger" },
         { "identical", "dbg \x83\x61.exe", "dbg \x83\x61.exe", false },
     };
     for (const auto& c : cases)
@@ -1417,44 +1436,19 @@ TEST_F(ListingAndSetTest, CommandLinesCompareByteForByteAndNamesWithoutCase)
         SCOPED_TRACE(c.what);
         m_key.RemoveAll();
         m_key.Set("DEBUGGER", Sz(c.active));
-        m_key.Set("Other", Sz(c.selected));
+        m_key.Set(c.row, Sz(c.selected));
         Run([&](HWND hDlg) {
-            SelectByName(hDlg, "Other");
+            SelectByName(hDlg, c.row);
             PressSet(hDlg);
-        });
-        EXPECT_EQ(m_key.Get("Debugger"), Sz(c.bWrites ? c.selected : c.active));
-        EXPECT_EQ(m_key.Get("Previous debugger"), c.bWrites ? std::optional<RegValue>(Sz(c.active)) : std::nullopt);
-    }
-}
-
-TEST_F(ListingAndSetTest, CommandLinesThatDifferOnlyInCaseAreEachMadeActive)
-{
-    const std::string lower = "windbg.exe -p %ld -e %ld -g";
-    const std::string upper = "windbg.exe -p %ld -e %ld -G";
-    m_key.Set("Debugger", Sz(lower));
-    m_key.Set("Go", Sz(lower));
-    m_key.Set("Go on", Sz(upper));
-    Run([&](HWND hDlg) {
-        const struct
-        {
-            const char* selected;
-            std::string debugger;
-            std::string previous;
-        } steps[] = {
-            { "Go on", upper, lower },
-            { "Go", lower, upper },
-            { "Previous debugger", upper, lower },
-        };
-        for (const auto& step : steps)
-        {
-            SCOPED_TRACE(step.selected);
-            SelectByName(hDlg, step.selected);
-            PressSet(hDlg);
-            EXPECT_EQ(m_key.Get("Debugger"), Sz(step.debugger));
-            EXPECT_EQ(m_key.Get("Previous debugger"), Sz(step.previous));
             EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
-        }
-    });
+        });
+        // The registry keeps the case in which a name was first written.
+        Values expected = { { "Auto", Sz("1") }, { "DEBUGGER", Sz(c.bWrites ? c.selected : c.active) },
+                            { c.row, Sz(c.selected) } };
+        if (c.bWrites)
+            expected["Previous debugger"] = Sz(c.active);
+        EXPECT_EQ(m_key.ValueMap(), expected);
+    }
 }
 
 TEST_F(ListingAndSetTest, CommandLinesKeepTheTypeThatMakesThemWork)
