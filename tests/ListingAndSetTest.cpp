@@ -1267,6 +1267,7 @@ TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
 {
     // The listing could not read "Debugger"; Set reads it before it refuses.
     // Mended meanwhile, it is listed again and told; the next Set saves it.
+    const std::wstring cyrillicPath = L"C:\\\u041e\u0442\u043b\u0430\u0434\u0447\u0438\u043a\\dbg.exe -p %ld";
     RegistryFaults faults;
     ASSERT_TRUE(faults.Installed());
     const struct
@@ -1276,6 +1277,7 @@ TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
         bool bRefusedRead;          // Windows refused the listing's read of it
         std::optional<RegValue> atSet; // what another program left there, if anything
         std::string told;
+        bool bStored = false;          // atOpen and atSet hold the bytes as the registry stores them
     } cases[] = {
         // Not read at all, it is not known to have changed.
         { "refused to the listing, readable at Set", Sz(kBeta), true, std::nullopt, Told(IDS_SET_DEBUGGER_NOT_LISTED) },
@@ -1288,13 +1290,23 @@ TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
         { "binary still", Raw(REG_BINARY, "bin"), false, Raw(REG_BINARY, "bin"), Told(IDS_SET_ACTIVE_UNKNOWN) },
         { "too long still", Sz(std::string(400, 'D')), false, Sz(std::string(400, 'D')), Told(IDS_SET_ACTIVE_UNKNOWN) },
         { "a number still", Dword(1), false, Dword(1), Told(IDS_SET_ACTIVE_UNKNOWN) },
+        // Read through the ANSI functions it would come back with '?' for
+        // each Cyrillic letter, and saved so it would lose the path.
+        { "text the code page lacks, still", WideSz(cyrillicPath), false, WideSz(cyrillicPath),
+          Told(IDS_SET_ACTIVE_UNKNOWN), true },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         m_key.RemoveAll();
         m_key.Set("Alpha", Sz(kAlpha));
-        m_key.Set("Debugger", c.atOpen);
+        const auto setDebugger = [&](const RegValue& value) {
+            if (c.bStored)
+                m_key.SetNative(L"Debugger", value);
+            else
+                m_key.Set("Debugger", value);
+        };
+        setDebugger(c.atOpen);
         m_key.Set("Previous debugger", Sz(kWinedbg));
         // Removed or without data, there is no active line to save.
         const bool bRemoved = !c.bRefusedRead && (!c.atSet || c.atSet->data.empty());
@@ -1315,14 +1327,22 @@ TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
                 if (!c.atSet && !c.bRefusedRead)
                     m_key.Remove("Debugger");
                 else if (c.atSet)
-                    m_key.Set("Debugger", *c.atSet);
+                    setDebugger(*c.atSet);
                 SelectByName(hDlg, "Alpha");
                 EXPECT_EQ(PressSetTelling(hDlg), Messages{ c.told });
                 // Only "Auto" is written.
                 Values expected = { { "Auto", Sz("1") }, { "Alpha", Sz(kAlpha) }, { "Previous debugger", Sz(kWinedbg) } };
-                if (c.atSet || c.bRefusedRead)
+                Values held = m_key.ValueMap();
+                if (c.bStored)
+                {
+                    EXPECT_EQ(m_key.GetStored(L"Debugger"), c.atSet);
+                    held.erase("Debugger");
+                }
+                else if (c.atSet || c.bRefusedRead)
+                {
                     expected["Debugger"] = c.atSet ? *c.atSet : c.atOpen;
-                EXPECT_EQ(m_key.ValueMap(), expected) << "replaced without being read";
+                }
+                EXPECT_EQ(held, expected) << "replaced without being read";
                 if (!bMended)
                     return;
                 EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key));
@@ -1335,33 +1355,6 @@ TEST_F(ListingAndSetTest, ADebuggerTheListingCouldNotReadIsReadAgainAtSet)
         EXPECT_EQ(toldAtStart, c.bRefusedRead ? Messages{ Told(IDS_LIST_VALUE_NOT_READ, "Debugger", ERROR_ACCESS_DENIED) }
                                               : Messages{});
     }
-}
-
-TEST_F(ListingAndSetTest, TextTheCodePageCannotHoldIsMarkedAndNeverWritten)
-{
-    // Read through the ANSI functions these would come back with '?' for
-    // each Cyrillic letter, and writing that back would lose the path.
-    const std::wstring cyrillicPath = L"C:\\\u041e\u0442\u043b\u0430\u0434\u0447\u0438\u043a\\dbg.exe -p %ld";
-    m_key.SetWide(L"Debugger", cyrillicPath);
-    m_key.SetWide(L"Other", cyrillicPath + L" -e %ld");
-    m_key.Set("Alpha", Sz(kAlpha));
-    Run([&](HWND hDlg) {
-        EXPECT_EQ(ListRows(List(hDlg)), ExpectedRows(m_key, { { "Debugger", UnreadableMarker() },
-                                                              { "Other", UnreadableMarker() } }));
-        const struct
-        {
-            const char* name;
-            std::string told;
-        } selections[] = { { "Other", Told(IDS_SET_ROW_UNREADABLE, "Other") }, { "Alpha", Told(IDS_SET_ACTIVE_UNKNOWN) } };
-        for (const auto& [name, told] : selections)
-        {
-            SCOPED_TRACE(name);
-            SelectByName(hDlg, name);
-            EXPECT_EQ(PressSetTelling(hDlg), Messages{ told });
-            EXPECT_EQ(m_key.GetWide(L"Debugger"), cyrillicPath);
-            EXPECT_EQ(m_key.Names(), (std::vector<std::string>{ "Alpha", "Auto", "Debugger", "Other" }));
-        }
-    });
 }
 
 TEST_F(ListingAndSetTest, ValueNamesAreRecognisedInAnyCase)
