@@ -162,10 +162,11 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
         // question mark for each half elsewhere.
         { "a pair at the end", L"Tool \xd83d\xde00", L"tool.exe -p %ld -e %ld", nullptr, { kLacked, "Tool ??" },
           { kLacked, "Tool ??" }, { kHeld } },
-        // "あい" as 932 and UTF-8 show them, and told in UTF-8.
-        { "kana and a lone surrogate", L"\u3042\u3044 \xd800", L"kana.exe -p %ld -e %ld", nullptr,
-          { kLacked, "?? ?" }, { kLacked, "\x82\xA0\x82\xA2 ?", "\xE3\x81\x82\xE3\x81\x84 ?" },
-          { kLacked, "\xE3\x81\x82\xE3\x81\x84 ?" } },
+        // "é あい" as each code page shows it, and told in UTF-8.
+        { "an accent, kana and a lone surrogate", L"\u00e9 \u3042\u3044 \xd800", L"kana.exe -p %ld -e %ld", nullptr,
+          { kLacked, "\xE9 ?? ?", "\xC3\xA9 ?? ?" },
+          { kLacked, "? \x82\xA0\x82\xA2 ?", "? \xE3\x81\x82\xE3\x81\x84 ?" },
+          { kLacked, "\xC3\xA9 \xE3\x81\x82\xE3\x81\x84 ?" } },
     };
     const auto here = [&](const auto& c) -> const InCodePage& {
         return acp == 932 ? c.in932 : acp == CP_UTF8 ? c.inUtf8 : c.in1252;
