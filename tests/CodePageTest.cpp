@@ -33,6 +33,14 @@ std::string Ansi(const std::wstring& text)
     return ansi;
 }
 
+std::string Repeated(const std::string& text, size_t nTimes)
+{
+    std::string repeated;
+    for (size_t i = 0; i < nTimes; ++i)
+        repeated += text;
+    return repeated;
+}
+
 // Three characters, and what each code page makes of them: "あ" takes two
 // bytes in 932 and three in UTF-8, "Д" two in both; 1252 has neither.
 const wchar_t kHiragana = L'\u3042';
@@ -104,6 +112,16 @@ enum Held
     kLookAlike, // not every character, and shown as another value's name
 };
 
+// How a code page holds a name. A name that it holds is shown as stored;
+// for one that it lacks a character of, the bytes that the list shows, and
+// where they are not UTF-8, the same text in UTF-8 as Set's message names it.
+struct InCodePage
+{
+    Held held;
+    const char* shown = nullptr;
+    const char* told = nullptr;
+};
+
 TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLookLike)
 {
     // Windows' best fit makes "Ālpha" (U+0100) "Alpha" in 1252, "Älpha"
@@ -119,24 +137,43 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
         std::wstring name;
         std::wstring line;
         const wchar_t* looksLike;
-        Held in1252, in932, inUtf8;
+        InCodePage in1252, in932, inUtf8;
     } cases[] = {
-        { "A macron", L"\u0100lpha", L"macron.exe -p %ld -e %ld", L"Alpha", kLookAlike, kLacked, kHeld },
-        { "A diaeresis", L"\u00c4lpha", L"diaeresis.exe -p %ld -e %ld", L"Alpha", kHeld, kLookAlike, kHeld },
+        { "A macron", L"\u0100lpha", L"macron.exe -p %ld -e %ld", L"Alpha", { kLookAlike, "?lpha" },
+          { kLacked, "?lpha" }, { kHeld } },
+        { "A diaeresis", L"\u00c4lpha", L"diaeresis.exe -p %ld -e %ld", L"Alpha", { kHeld }, { kLookAlike, "?lpha" },
+          { kHeld } },
         { "Cyrillic", std::wstring(L"Cyr ") + kCyrillic, L"C:\\\u041e\u0442\u043b\u0430\u0434\u0447\u0438\u043a\\dbg.exe",
-          nullptr, kLacked, kHeld, kHeld },
-        { "Hangul", L"Hangul \ud55c", L"hangul.exe -p %ld -e %ld", nullptr, kLacked, kLacked, kHeld },
-        { "a lone surrogate", L"Sur \xd800", L"surrogate.exe -p %ld", L"Sur \xfffd", kLacked, kLacked, kLookAlike },
-        { "U+FFFD", L"Sur \xfffd", L"replacement.exe -p %ld -e %ld", nullptr, kLacked, kLacked, kHeld },
-        { "Alpha", L"Alpha", L"alpha.exe -p %ld -e %ld", nullptr, kHeld, kHeld, kHeld },
+          nullptr, { kLacked, "Cyr ?" }, { kHeld }, { kHeld } },
+        { "Hangul", L"Hangul \ud55c", L"hangul.exe -p %ld -e %ld", nullptr, { kLacked, "Hangul ?" },
+          { kLacked, "Hangul ?" }, { kHeld } },
+        { "a lone surrogate", L"Sur \xd800", L"surrogate.exe -p %ld", L"Sur \xfffd", { kLacked, "Sur ?" },
+          { kLacked, "Sur ?" }, { kLookAlike, "Sur ?" } },
+        { "U+FFFD", L"Sur \xfffd", L"replacement.exe -p %ld -e %ld", nullptr, { kLacked, "Sur ?" },
+          { kLacked, "Sur ?" }, { kHeld } },
+        { "Alpha", L"Alpha", L"alpha.exe -p %ld -e %ld", nullptr, { kHeld }, { kHeld }, { kHeld } },
         // Named as others show: "Cyr ?" as the Cyrillic one in 1252, "Sur ?"
         // as the lone surrogate everywhere.
-        { "a question mark after Cyr", L"Cyr ?", L"cyr-question.exe -p %ld -e %ld", nullptr, kHeld, kHeld, kHeld },
-        { "a question mark after Sur", L"Sur ?", L"sur-question.exe -p %ld -e %ld", nullptr, kHeld, kHeld, kHeld },
-        // A surrogate pair, the name's last character: whole in UTF-8.
-        { "a pair at the end", L"Tool \xd83d\xde00", L"tool.exe -p %ld -e %ld", nullptr, kLacked, kLacked, kHeld },
+        { "a question mark after Cyr", L"Cyr ?", L"cyr-question.exe -p %ld -e %ld", nullptr, { kHeld }, { kHeld },
+          { kHeld } },
+        { "a question mark after Sur", L"Sur ?", L"sur-question.exe -p %ld -e %ld", nullptr, { kHeld }, { kHeld },
+          { kHeld } },
+        // A surrogate pair, the name's last character: whole in UTF-8, a
+        // question mark for each half elsewhere.
+        { "a pair at the end", L"Tool \xd83d\xde00", L"tool.exe -p %ld -e %ld", nullptr, { kLacked, "Tool ??" },
+          { kLacked, "Tool ??" }, { kHeld } },
+        // "é あい" as each code page shows it, and told in UTF-8.
+        { "an accent, kana and a lone surrogate", L"\u00e9 \u3042\u3044 \xd800", L"kana.exe -p %ld -e %ld", nullptr,
+          { kLacked, "\xE9 ?? ?", "\xC3\xA9 ?? ?" },
+          { kLacked, "? \x82\xA0\x82\xA2 ?", "? \xE3\x81\x82\xE3\x81\x84 ?" },
+          { kLacked, "\xC3\xA9 \xE3\x81\x82\xE3\x81\x84 ?" } },
     };
-    const auto heldHere = [&](const auto& c) { return acp == 932 ? c.in932 : acp == CP_UTF8 ? c.inUtf8 : c.in1252; };
+    const auto here = [&](const auto& c) -> const InCodePage& {
+        return acp == 932 ? c.in932 : acp == CP_UTF8 ? c.inUtf8 : c.in1252;
+    };
+    const auto shown = [&](const auto& c) {
+        return here(c).shown != nullptr ? std::string(here(c).shown) : Ansi(c.name);
+    };
     std::wstring active = L"winedbg --auto %ld %ld";
     m_key.SetWide(L"Auto", L"1");
     m_key.SetWide(L"Debugger", active);
@@ -144,7 +181,7 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
     {
         m_key.SetWide(c.name, c.line);
         // Else the case could not catch a name read by its look-alike.
-        if (heldHere(c) == kLookAlike)
+        if (here(c).held == kLookAlike)
         {
             ASSERT_EQ(Ansi(c.name), Ansi(c.looksLike)) << c.label << " looks like no other name here";
         }
@@ -156,10 +193,10 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
     // catch a name read by the form it shows.
     std::set<std::string> held = { "Auto", "Debugger" };
     for (const auto& c : cases)
-        if (heldHere(c) == kHeld)
-            held.insert(ShownName(c.name));
+        if (here(c).held == kHeld)
+            held.insert(shown(c));
     const bool bShownAsHeld = std::any_of(std::begin(cases), std::end(cases), [&](const auto& c) {
-        return heldHere(c) != kHeld && held.count(ShownName(c.name)) > 0;
+        return here(c).held != kHeld && held.count(shown(c)) > 0;
     });
     ASSERT_TRUE(bShownAsHeld) << "no name that the code page lacks shows as the name of a value here";
 
@@ -175,7 +212,7 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
     std::vector<ListRow> rows(m_key.WideNames().size() - 1);
     rows[static_cast<size_t>(rowOf(L"Debugger"))] = { "Debugger", Ansi(active) };
     for (const auto& c : cases)
-        rows[static_cast<size_t>(rowOf(c.name))] = { ShownName(c.name), heldHere(c) == kHeld ? Ansi(c.line) : marker };
+        rows[static_cast<size_t>(rowOf(c.name))] = { shown(c), here(c).held == kHeld ? Ansi(c.line) : marker };
     Run([&](HWND hDlg) {
         EXPECT_EQ(ListRows(List(hDlg)), rows);
         for (const auto& c : cases)
@@ -185,7 +222,7 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
             ASSERT_GE(nRow, 0);
             SelectRow(List(hDlg), nRow);
             std::map<std::wstring, RegValue> expected = m_key.StoredValueMap();
-            if (heldHere(c) == kHeld)
+            if (here(c).held == kHeld)
             {
                 PressSet(hDlg);
                 expected[L"Debugger"] = WideSz(c.line);
@@ -199,7 +236,8 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
                 // The box changed, so that Set has "Auto" to write.
                 SetChecked(hDlg, !IsChecked(hDlg));
                 expected[L"Auto"] = WideSz(IsChecked(hDlg) ? L"0" : L"1");
-                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_UNREADABLE, ShownName(c.name)) });
+                const char* pszTold = here(c).told != nullptr ? here(c).told : here(c).shown;
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_UNREADABLE, pszTold) });
                 EXPECT_EQ(m_key.StoredValueMap(), expected) << "more than \"Auto\" written";
             }
         }
@@ -209,42 +247,69 @@ TEST_F(CodePageTest, NamesTheCodePageLacksAreToldAndNeverStandForTheValuesTheyLo
 TEST_F(CodePageTest, NamesAreReadInTheCodePageOrToldAndAreCountedInItsBytes)
 {
     // Wine enumerates names in order: "Alpha", the names that begin with
-    // "B", shorter first, then "Zed". A name of more than 259 bytes in the
-    // code page ends the listing, one of 259 is listed. In 1252 the names are
-    // shown as the code page shows them, with question marks, and no value
-    // can be read by such a name. Nor by those with a zero character, first
-    // of the "B" names, which are cut to fit, never in the middle of a
-    // character: a double-byte one, or a surrogate pair.
+    // "B", "Cyr", then "Zed". A name of more than 259 bytes in the code page
+    // ends the listing, one of 259 is listed. In 1252 the names are shown as
+    // the code page shows them, with question marks, and no value can be
+    // read by such a name. Nor by those with a zero character, first of the
+    // "B" names, which are cut before the first character that does not fit
+    // in 256 bytes, even where half of it would fit, or what follows it: a
+    // double-byte character, a surrogate pair, a "\0".
     const UINT acp = ::GetACP();
     const size_t cbChar = acp == CP_UTF8 ? 3 : 2;
     const std::wstring name259 = L"B" + std::wstring(258 / cbChar, kHiragana) + std::wstring(258 % cbChar, L'b');
     const std::wstring name260 = name259 + L"b";
     const std::wstring cyrillic = std::wstring(L"Cyr ") + kCyrillic;
-    const std::wstring hidden = std::wstring(L"B") + L'\0' + std::wstring(300, kHiragana);
+    const std::wstring pair = L"\xd83d\xde00";
     std::wstring pairs = std::wstring(L"Bbb") + L'\0';
     for (int i = 0; i < 130; ++i)
-        pairs += L"\xd83d\xde00";
+        pairs += i == 126 ? L"x" + pair : pair;
+    const std::string kana932 = "\x82\xA0";
+    const std::string kanaUtf8 = "\xE3\x81\x82";
+    const std::string cyrillic932 = "\x84\x44";
+    const std::string cyrillicUtf8 = "\xD0\x94";
+    const struct
+    {
+        const char* what;
+        std::wstring name;
+        std::string in1252, in932, inUtf8;
+        // In UTF-8, as Set's message names it in 932; in the others it names
+        // it as shown.
+        std::string told932;
+    } hidden[] = {
+        { "double-byte characters", std::wstring(L"B") + L'\0' + std::wstring(127, kHiragana) + L"b" +
+                                        std::wstring(172, kHiragana),
+          "B\\0" + std::string(127, '?') + "b" + std::string(125, '?') + "...",
+          "B\\0" + Repeated(kana932, 126) + "...", "B\\0" + Repeated(kanaUtf8, 84) + "...",
+          "B\\0" + Repeated(kanaUtf8, 126) + "..." },
+        { "a \\0 where one byte is left", L"Baa" + std::wstring(126, kCyrillic[0]) + L'\0' + L"yyyy",
+          "Baa" + std::string(126, '?') + "\\0yyyy", "Baa" + Repeated(cyrillic932, 126) + "...",
+          "Baa" + Repeated(cyrillicUtf8, 126) + "...", "Baa" + Repeated(cyrillicUtf8, 126) + "..." },
+        { "surrogate pairs", pairs, "Bbb\\0" + Repeated("??", 125) + "...", "Bbb\\0" + Repeated("??", 125) + "...",
+          "Bbb\\0" + Repeated("\xF0\x9F\x98\x80", 62) + "...", "Bbb\\0" + Repeated("??", 125) + "..." },
+    };
     const std::wstring line = L"C:\\dbg\\tool.exe -p %ld -e %ld";
+    // "Auto" as the box shows it, so that Set on a row it cannot set leaves
+    // the key as it is.
+    m_key.Set("Auto", Sz("1"));
     m_key.Set("Alpha", Sz("alpha.exe -p %ld -e %ld"));
-    m_key.SetNative(hidden, WideSz(line));
-    m_key.SetNative(pairs, WideSz(line));
+    for (const auto& h : hidden)
+        m_key.SetNative(h.name, WideSz(line));
     m_key.SetWide(name259, line);
     m_key.SetWide(name260, line);
     m_key.SetWide(cyrillic, line);
     m_key.Set("Zed", Sz("zed.exe -p %ld -e %ld"));
     ASSERT_EQ(Ansi(name259).size(), acp == 1252 ? name259.size() : 259u);
     const std::string marker = UnreadableMarker();
-    std::vector<ListRow> rows = { { "Alpha", "alpha.exe -p %ld -e %ld" },
-                                  { ShownName(hidden), marker },
-                                  { ShownName(pairs), marker } };
-    // Cut where half a character would still fit.
-    ASSERT_EQ(ShownName(hidden).size(), acp == 1252 ? 259u : 258u);
-    ASSERT_EQ(ShownName(pairs).size(), acp == CP_UTF8 ? 256u : 258u);
+    const auto shown = [&](const auto& h) { return acp == 932 ? h.in932 : acp == CP_UTF8 ? h.inUtf8 : h.in1252; };
+    std::vector<ListRow> rows = { { "Alpha", "alpha.exe -p %ld -e %ld" } };
+    for (const auto& h : hidden)
+        rows.push_back({ shown(h), marker });
     Messages toldAtStart;
     if (acp == 1252)
     {
-        for (const std::wstring& name : { name259, name260, cyrillic })
-            rows.push_back({ ShownName(name), marker });
+        rows.push_back({ "B" + std::string(129, '?'), marker });
+        rows.push_back({ "B" + std::string(129, '?') + "b", marker });
+        rows.push_back({ "Cyr ?", marker });
         rows.push_back({ "Zed", "zed.exe -p %ld -e %ld" });
     }
     else
@@ -256,14 +321,24 @@ TEST_F(CodePageTest, NamesAreReadInTheCodePageOrToldAndAreCountedInItsBytes)
     Run(
         [&](HWND hDlg) {
             EXPECT_EQ(ListRows(List(hDlg)), rows);
-            SelectByName(hDlg, ShownName(acp == 1252 ? cyrillic : name259));
+            const std::map<std::wstring, RegValue> before = m_key.StoredValueMap();
+            for (const auto& h : hidden)
+            {
+                SCOPED_TRACE(h.what);
+                SelectByName(hDlg, shown(h));
+                const std::string named = acp == 932 ? h.told932 : shown(h);
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_WITH_ZERO, named) });
+                EXPECT_EQ(m_key.StoredValueMap(), before);
+            }
             if (acp == 1252)
             {
-                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_UNREADABLE, ShownName(cyrillic)) });
+                SelectByName(hDlg, "Cyr ?");
+                EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_UNREADABLE, "Cyr ?") });
                 EXPECT_EQ(m_key.Get("Debugger"), std::nullopt);
             }
             else
             {
+                SelectByName(hDlg, Ansi(name259));
                 // Read again after Set, the listing stops again.
                 EXPECT_EQ(PressSetTelling(hDlg), toldAtStart);
                 EXPECT_EQ(m_key.GetWide(L"Debugger"), line);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 namespace
 {
 // A dialog on the program's own template that exposes its exchanged members.
@@ -91,6 +94,50 @@ TEST(DataExchangeTest, ControlIsAttachedOnceToBeDrivenAndTheDialogLetGoWithItsWi
     EXPECT_EQ(dlg.m_hWnd, static_cast<HWND>(NULL));
     EXPECT_FALSE(::IsWindow(hDialog));
     EXPECT_FALSE(::IsWindow(hList));
+}
+
+TEST(ListCtrlTest, ACellAsLongAsTheBufferTakesComesBackWholeWithItsZero)
+{
+    // Read as the program reads a row, into 260 bytes: the longest cell it
+    // lists is 259 bytes and its zero. Wine's list view ends a text that
+    // fills the room it is given with no zero.
+    const int kCapacity = 260;
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        { "259 characters", std::string(259, 'a') },
+        { "258 characters", std::string(258, 'b') },
+        { "short", "cdb.exe -p %ld" },
+        { "empty", "" },
+    };
+    CExchangeDlg dlg;
+    RunDialog(dlg, [&](HWND) {
+        ASSERT_EQ(dlg.m_list.InsertColumn(0, "Name", 100), 0);
+        ASSERT_EQ(dlg.m_list.InsertColumn(1, "Command Line", 100), 1);
+        int nRow = 0;
+        for (const auto& c : cases)
+        {
+            ASSERT_EQ(dlg.m_list.InsertItem(nRow, c.text.c_str(), 0), nRow);
+            ASSERT_TRUE(dlg.m_list.SetItemText(nRow, 1, c.text.c_str()));
+            ++nRow;
+        }
+        nRow = 0;
+        for (const auto& c : cases)
+        {
+            for (int nSubItem = 0; nSubItem < 2; ++nSubItem)
+            {
+                SCOPED_TRACE(std::string(c.what) + (nSubItem == 0 ? ", first column" : ", second column"));
+                char buffer[kCapacity + 8];
+                memset(buffer, 0xCC, sizeof buffer);
+                EXPECT_TRUE(dlg.m_list.GetItemText(nRow, nSubItem, buffer, kCapacity));
+                const std::string expected = c.text + '\0' + std::string(sizeof buffer - c.text.size() - 1, '\xCC');
+                EXPECT_EQ(std::string(buffer, sizeof buffer), expected);
+            }
+            ++nRow;
+        }
+    });
 }
 
 TEST(DialogTest, WithAParentTheDialogIsModalToItAndCentredOverIt)

@@ -259,9 +259,13 @@ TEST_F(RegistryKeyTest, NamesThatNoValueCanBeReadByAreShownForWhatTheyAreAndTold
         { L"\0"s, "\\0", kNameHoldsZero },
         { L"\u0100\0\0"s, "?\\0\\0", kNameHoldsZero },
         { std::wstring(257, L'z') + L'\0', std::string(257, 'z') + "\\0", kNameHoldsZero },
+        // The "\0" fills the 259 bytes, and the 'y' finds no room.
+        { std::wstring(257, L'z') + L'\0' + L'y', std::string(256, 'z') + "...", kNameHoldsZero },
         // 259 characters in the registry, 260 bytes shown.
         { std::wstring(258, L'z') + L'\0', std::string(256, 'z') + "...", kNameHoldsZero },
         { std::wstring(255, L'z') + std::wstring(3, L'\0'), std::string(255, 'z') + "...", kNameHoldsZero },
+        // A "\0" that finds one byte left, where a 'y' after it would fit.
+        { std::wstring(255, L'z') + L'\0' + L"yyyy", std::string(255, 'z') + "...", kNameHoldsZero },
         { std::wstring(130, L'\0'), Repeated("\\0", 128) + "...", kNameHoldsZero },
         // As long as Windows lets a name be.
         { L'\0' + std::wstring(16382, L'x'), "\\0" + std::string(254, 'x') + "...", kNameHoldsZero },

@@ -76,7 +76,7 @@ protected:
 struct StringCase
 {
     UINT id;
-    const char* text; // nullptr: any text that is not empty
+    const char* text;
 };
 
 const StringCase kStrings[] = {
@@ -127,7 +127,14 @@ const StringCase kStrings[] = {
     { 43, "The command line of \"%1\" cannot be set: its name holds a zero character, shown as \\0, and no value can be read by such a name. \"Debugger\" and \"Previous debugger\" were left as they are." },
     { 44, "Shown as text, it would be cut short: the last paragraph is its bytes in hexadecimal." },
     { 45, "The row selected could not be read back from the list, so its command line was not set: \"Debugger\" and \"Previous debugger\" were left as they are." },
-    { 102, nullptr },
+    { 102, "Vantrel chooses the debugger that Windows starts when a program crashes.\n\n"
+           "The list shows every debugger registered under "
+           "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug. Select one and press Set "
+           "to make it the active debugger; the one it replaces is kept as \"Previous debugger\", so selecting that "
+           "row and pressing Set again restores it.\n\n"
+           "Check \"Allow selection of debugger before debug\" to have Windows ask before it starts the debugger "
+           "(Auto = 0); leave it unchecked to start it at once (Auto = 1).\n\n"
+           "Changing these settings needs administrator rights." },
 };
 
 TEST_P(ResourceTest, StringTable)
@@ -146,17 +153,9 @@ TEST_P(ResourceTest, StringTable)
         char szLoaded[4096] = {};
         const int cchLoaded = ::LoadStringA(m_module->Handle(), c.id, szLoaded, sizeof szLoaded);
         const std::wstring loaded = Widen(szLoaded);
-        if (c.text == nullptr)
-        {
-            EXPECT_FALSE(text.empty()) << "block:\n" << Hex(block);
-            EXPECT_GT(cchLoaded, 0) << "LoadStringA";
-        }
-        else
-        {
-            EXPECT_EQ(Shown(text), Shown(Widen(c.text))) << "in the block:\n" << Hex(block);
-            EXPECT_EQ(Shown(loaded), Shown(Widen(c.text))) << "from LoadStringA";
-            EXPECT_EQ(cchLoaded, static_cast<int>(std::strlen(c.text))) << "LoadStringA's length";
-        }
+        EXPECT_EQ(Shown(text), Shown(Widen(c.text))) << "in the block:\n" << Hex(block);
+        EXPECT_EQ(Shown(loaded), Shown(Widen(c.text))) << "from LoadStringA";
+        EXPECT_EQ(cchLoaded, static_cast<int>(std::strlen(c.text))) << "LoadStringA's length";
         EXPECT_EQ(Shown(loaded), Shown(text)) << "LoadStringA and the block differ";
     }
 }

@@ -79,13 +79,11 @@ std::string UnreadableMarker()
     return ProgramText(IDS_UNREADABLE_VALUE);
 }
 
-std::string ProgramText(UINT nID, const std::string& insert, const std::string& insert2, const std::string& insert3)
+namespace
 {
-    // Read from the resources directly, not through the code under test.
-    char szFormat[2048] = {};
-    if (::LoadStringA(::GetModuleHandleA(NULL), nID, szFormat, sizeof szFormat) <= 0)
-        ADD_FAILURE() << "no string " << nID;
-    std::string text = szFormat;
+std::string WithInserts(std::string text, const std::string& insert, const std::string& insert2,
+                        const std::string& insert3)
+{
     for (const auto& [mark, with] :
          { std::pair<std::string, std::string>{ "%1", insert }, { "%2", insert2 }, { "%3", insert3 } })
     {
@@ -93,6 +91,33 @@ std::string ProgramText(UINT nID, const std::string& insert, const std::string& 
             text.replace(at, 2, with);
     }
     return text;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    std::string utf8(text.size() * 3 + 1, '\0');
+    utf8.resize(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                                          &utf8[0], static_cast<int>(utf8.size()), NULL, NULL)));
+    return utf8;
+}
+
+// String nID in UTF-8, from the resources' Unicode as a message box shows it.
+std::string ProgramUtf8(UINT nID)
+{
+    WCHAR szText[2048] = {};
+    if (::LoadStringW(::GetModuleHandleA(NULL), nID, szText, sizeof szText / sizeof szText[0]) <= 0)
+        ADD_FAILURE() << "no string " << nID;
+    return Utf8(szText);
+}
+}
+
+std::string ProgramText(UINT nID, const std::string& insert, const std::string& insert2, const std::string& insert3)
+{
+    // Read from the resources directly, not through the code under test.
+    char szFormat[2048] = {};
+    if (::LoadStringA(::GetModuleHandleA(NULL), nID, szFormat, sizeof szFormat) <= 0)
+        ADD_FAILURE() << "no string " << nID;
+    return WithInserts(szFormat, insert, insert2, insert3);
 }
 
 std::string ShownName(const std::wstring& name)
@@ -151,30 +176,30 @@ std::string Hex(const std::vector<BYTE>& bytes)
 
 std::string WindowsText(DWORD dwError)
 {
-    char szText[1024] = {};
-    ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, dwError, 0, szText,
-                     sizeof szText, NULL);
-    std::string text = szText;
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
+    WCHAR szText[1024] = {};
+    ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, dwError, 0, szText,
+                     sizeof szText / sizeof szText[0], NULL);
+    std::wstring text = szText;
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
         text.pop_back();
     if (text.empty())
         ADD_FAILURE() << "Windows has no text for error " << dwError;
-    return text;
+    return Utf8(text);
 }
 
 std::string Reason(DWORD dwError)
 {
     if (dwError == kOutOfMemory)
-        return ProgramText(IDS_OUT_OF_MEMORY);
+        return ProgramUtf8(IDS_OUT_OF_MEMORY);
     if (dwError == kKeptChanging)
-        return ProgramText(IDS_KEPT_CHANGING);
+        return ProgramUtf8(IDS_KEPT_CHANGING);
     return WindowsText(dwError);
 }
 
 std::string Told(UINT nID, const std::string& insert, DWORD dwError, const std::string& insert2,
                  const std::string& insert3)
 {
-    std::string text = ProgramText(nID, insert, insert2, insert3);
+    std::string text = WithInserts(ProgramUtf8(nID), insert, insert2, insert3);
     if (dwError != ERROR_SUCCESS)
         text += "\n" + Reason(dwError);
     return text;

@@ -44,16 +44,18 @@ std::string ProgramText(UINT nID, const std::string& insert = "", const std::str
 // Bytes as the program shows data that are not text: hexadecimal in
 // capitals, a space between two.
 std::string Hex(const std::vector<BYTE>& bytes);
-// Windows' own words for an error, without their line end.
+// Windows' own words for an error, without their line end, in UTF-8 as a
+// message box shows them.
 std::string WindowsText(DWORD dwError);
-// The reason a message gives for dwError: Windows' words, or the program's
-// for a reason of its own (kOutOfMemory, kKeptChanging).
+// The reason a message gives for dwError, in UTF-8: Windows' words, or the
+// program's for a reason of its own (kOutOfMemory, kKeptChanging).
 std::string Reason(DWORD dwError);
-// What a message box of the program says of one thing that it could not do:
-// string nID with insert for its %1 (insert2, insert3 for %2, %3) and, on the
-// line under it, the reason for dwError unless that is ERROR_SUCCESS. A box
-// that tells several things has a paragraph for each, a blank line between
-// them.
+// What a message box of the program says of one thing that it could not do,
+// in UTF-8 as MessageBoxText reads it, whatever the code page: string nID
+// with insert for its %1 (insert2, insert3 for %2, %3), which are UTF-8
+// too, and, on the line under it, the reason for dwError unless that is
+// ERROR_SUCCESS. A box that tells several things has a paragraph for each, a
+// blank line between them.
 std::string Told(UINT nID, const std::string& insert = "", DWORD dwError = ERROR_SUCCESS,
                  const std::string& insert2 = "", const std::string& insert3 = "");
 using Messages = std::vector<std::string>;
