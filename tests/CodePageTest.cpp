@@ -33,14 +33,6 @@ std::string Ansi(const std::wstring& text)
     return ansi;
 }
 
-std::string Repeated(const std::string& text, size_t nTimes)
-{
-    std::string repeated;
-    for (size_t i = 0; i < nTimes; ++i)
-        repeated += text;
-    return repeated;
-}
-
 // Three characters, and what each code page makes of them: "あ" takes two
 // bytes in 932 and three in UTF-8, "Д" two in both; 1252 has neither.
 const wchar_t kHiragana = L'\u3042';

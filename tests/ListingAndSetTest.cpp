@@ -1726,35 +1726,47 @@ TEST_F(ListingAndSetTest, ANameWithAZeroInsideIsItsOwnRowAndStandsForNoOtherValu
     {
         const char* what;
         std::vector<std::pair<std::wstring, RegValue>> values;
-        std::vector<std::wstring> rows;     // the names listed, in order; the hidden ones with the marker
+        // The names listed, in order, and how the list shows each: a zero as
+        // \0, cut to 256 bytes and "..." past the list's 259; the hidden
+        // ones with the marker.
+        std::vector<std::pair<std::wstring, std::string>> rows;
         bool bChecked;
         std::map<std::wstring, RegValue> changes; // by Set on the row selected, the box untouched
         const char* selected = "Alpha";
     } cases[] = {
         { "a hidden Debugger, and none", { { L"Alpha", Sz(kAlpha) }, { hiddenDebugger, WideSz(L"hidden.exe") } },
-          { L"Alpha", hiddenDebugger }, false, { { L"Auto", WideSz(L"1") }, { L"Debugger", WideSz(alpha) } } },
+          { { L"Alpha", "Alpha" }, { hiddenDebugger, "Debugger\\0x" } }, false,
+          { { L"Auto", WideSz(L"1") }, { L"Debugger", WideSz(alpha) } } },
         { "a hidden Debugger beside Debugger",
           { { L"Alpha", Sz(kAlpha) }, { L"Debugger", Sz(kWinedbg) }, { hiddenDebugger, WideSz(L"hidden.exe") },
             { leadingZero, WideSz(L"lead.exe") } },
-          { leadingZero, L"Alpha", L"Debugger", hiddenDebugger }, false,
+          { { leadingZero, "\\0Debugger" }, { L"Alpha", "Alpha" }, { L"Debugger", "Debugger" },
+            { hiddenDebugger, "Debugger\\0x" } },
+          false,
           { { L"Auto", WideSz(L"1") }, { L"Debugger", WideSz(alpha) },
             { L"Previous debugger", WideSz(winedbg) } } },
         // A key without "Auto": the box clear, and stored by Set.
         { "a hidden Auto, and none", { { L"Alpha", Sz(kAlpha) }, { hiddenAuto, WideSz(L"0") } },
-          { L"Alpha", hiddenAuto }, false, { { L"Auto", WideSz(L"1") }, { L"Debugger", WideSz(alpha) } } },
+          { { L"Alpha", "Alpha" }, { hiddenAuto, "Auto\\0x" } }, false,
+          { { L"Auto", WideSz(L"1") }, { L"Debugger", WideSz(alpha) } } },
         { "a hidden Auto beside Auto",
           { { L"Alpha", Sz(kAlpha) }, { L"Auto", Sz("0") }, { hiddenAuto, WideSz(L"1") }, { hiddenHotKey, Dword(1) } },
-          { L"Alpha", hiddenAuto, hiddenHotKey }, true, { { L"Debugger", WideSz(alpha) } } },
+          { { L"Alpha", "Alpha" }, { hiddenAuto, "Auto\\0x" }, { hiddenHotKey, "UserDebuggerHotKey\\0x" } }, true,
+          { { L"Debugger", WideSz(alpha) } } },
         { "130 zero characters, and the previous debugger restored",
           { { zeros, WideSz(L"zeros.exe") }, { L"Alpha", Sz(kAlpha) }, { L"Debugger", Sz(kWinedbg) },
             { L"Previous debugger", Sz(kBeta) } },
-          { zeros, L"Alpha", L"Debugger", L"Previous debugger" }, false,
+          { { zeros, Repeated("\\0", 128) + "..." }, { L"Alpha", "Alpha" }, { L"Debugger", "Debugger" },
+            { L"Previous debugger", "Previous debugger" } },
+          false,
           { { L"Auto", WideSz(L"1") }, { L"Debugger", WideSz(beta) }, { L"Previous debugger", WideSz(winedbg) } },
           "Previous debugger" },
         { "as long as Windows lets a name be, before Previous debugger",
           { { L"Alpha", Sz(kAlpha) }, { L"Debugger", Sz(kWinedbg) }, { longest, WideSz(L"long.exe") },
             { L"Previous debugger", Sz(kBeta) } },
-          { L"Alpha", L"Debugger", longest, L"Previous debugger" }, false,
+          { { L"Alpha", "Alpha" }, { L"Debugger", "Debugger" }, { longest, "Hidden\\0" + std::string(248, 'h') + "..." },
+            { L"Previous debugger", "Previous debugger" } },
+          false,
           { { L"Auto", WideSz(L"1") }, { L"Debugger", WideSz(alpha) }, { L"Previous debugger", WideSz(winedbg) } } },
     };
     for (const auto& c : cases)
@@ -1771,23 +1783,23 @@ TEST_F(ListingAndSetTest, ANameWithAZeroInsideIsItsOwnRowAndStandsForNoOtherValu
         const std::map<std::wstring, RegValue> before = m_key.StoredValueMap();
         ASSERT_EQ(before.size(), c.values.size()) << "a hidden name stands for another value";
         std::vector<ListRow> rows;
-        for (const std::wstring& name : c.rows)
+        for (const auto& [name, shown] : c.rows)
         {
             const auto it = std::find_if(c.values.begin(), c.values.end(), [&](const auto& v) { return v.first == name; });
             const bool bHidden = name.find(L'\0') != std::wstring::npos;
-            rows.push_back({ ShownName(name), bHidden ? UnreadableMarker() : it->second.Text().c_str() });
+            rows.push_back({ shown, bHidden ? UnreadableMarker() : it->second.Text().c_str() });
         }
         Messages toldAtStart;
         Run(
             [&](HWND hDlg) {
                 EXPECT_EQ(ListRows(List(hDlg)), rows);
                 EXPECT_EQ(IsChecked(hDlg), c.bChecked);
-                for (const std::wstring& name : c.rows)
+                for (const auto& [name, shown] : c.rows)
                 {
                     if (name.find(L'\0') == std::wstring::npos)
                         continue;
-                    SelectByName(hDlg, ShownName(name));
-                    EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_WITH_ZERO, ShownName(name)) });
+                    SelectByName(hDlg, shown);
+                    EXPECT_EQ(PressSetTelling(hDlg), Messages{ Told(IDS_SET_NAME_WITH_ZERO, shown) });
                 }
                 SelectByName(hDlg, c.selected);
                 PressSet(hDlg);

@@ -12,14 +12,6 @@ namespace
 {
 const DWORD kCapacity = 260;
 
-std::string Repeated(const std::string& text, size_t nTimes)
-{
-    std::string repeated;
-    for (size_t i = 0; i < nTimes; ++i)
-        repeated += text;
-    return repeated;
-}
-
 class RegistryKeyTest : public ::testing::Test
 {
 protected:

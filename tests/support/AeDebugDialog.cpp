@@ -120,46 +120,6 @@ std::string ProgramText(UINT nID, const std::string& insert, const std::string& 
     return WithInserts(szFormat, insert, insert2, insert3);
 }
 
-std::string ShownName(const std::wstring& name)
-{
-    std::vector<std::string> shown;
-    size_t cb = 0;
-    for (size_t i = 0; i < name.size(); ++i)
-    {
-        if (name[i] == L'\0')
-        {
-            shown.push_back("\\0");
-            cb += 2;
-            continue;
-        }
-        const int cch = IS_HIGH_SURROGATE(name[i]) && i + 1 < name.size() && IS_LOW_SURROGATE(name[i + 1]) ? 2 : 1;
-        char szChar[8] = {};
-        // Half of a surrogate pair is a character of no code page.
-        BOOL bLacked = cch == 1 && (IS_HIGH_SURROGATE(name[i]) || IS_LOW_SURROGATE(name[i]));
-        int cbChar = 0;
-        if (!bLacked)
-        {
-            // A pair that the code page lacks is as many question marks as
-            // the code page makes of it.
-            const bool bUtf8 = ::GetACP() == CP_UTF8;
-            cbChar = ::WideCharToMultiByte(CP_ACP, bUtf8 ? 0 : WC_NO_BEST_FIT_CHARS, &name[i], cch, szChar,
-                                           sizeof szChar, bUtf8 ? NULL : "?", NULL);
-        }
-        shown.push_back(bLacked || cbChar == 0 ? std::string("?") : std::string(szChar, static_cast<size_t>(cbChar)));
-        cb += shown.back().size();
-        i += static_cast<size_t>(cch - 1);
-    }
-    const bool bCut = cb > 259 && name.find(L'\0') != std::wstring::npos;
-    std::string text;
-    for (const std::string& ch : shown)
-    {
-        if (bCut && text.size() + ch.size() > 256)
-            return text + "...";
-        text += ch;
-    }
-    return text;
-}
-
 std::string Hex(const std::vector<BYTE>& bytes)
 {
     static const char kDigits[] = "0123456789ABCDEF";

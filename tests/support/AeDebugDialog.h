@@ -31,12 +31,6 @@ std::string CommandLineOf(HWND hDlg, const std::string& name);
 
 // The text that rows show for a value that cannot be read whole as text.
 std::string UnreadableMarker();
-// A value's name as the list shows it, in the ANSI code page: a question
-// mark for each character that the code page lacks, never the look-alike
-// that Windows' best fit makes of it, and "\0" for a zero character. With
-// one, longer than the list's 259 bytes, it is as many whole characters as
-// fit in 256, and "...".
-std::string ShownName(const std::wstring& name);
 // String nID of the program's string table, its %1 replaced by insert, its
 // %2 by insert2 and its %3 by insert3.
 std::string ProgramText(UINT nID, const std::string& insert = "", const std::string& insert2 = "",

@@ -110,6 +110,14 @@ RegValue WideSz(const std::wstring& text)
     return RegValue{ REG_SZ, std::vector<BYTE>(p, p + (text.size() + 1) * sizeof(WCHAR)) };
 }
 
+std::string Repeated(const std::string& text, size_t nTimes)
+{
+    std::string repeated;
+    for (size_t i = 0; i < nTimes; ++i)
+        repeated += text;
+    return repeated;
+}
+
 void TestKey::Create() const
 {
     HKEY hKey = NULL;

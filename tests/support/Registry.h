@@ -31,6 +31,9 @@ RegValue Dword(DWORD value);
 // REG_SZ of text and its terminating zero as the registry keeps it, and as
 // the Unicode functions read it back: UTF-16, whatever the ANSI code page.
 RegValue WideSz(const std::wstring& text);
+// text, nTimes over: the long names and lines that the tests write and
+// expect, written out.
+std::string Repeated(const std::string& text, size_t nTimes);
 
 // A key below HKEY_LOCAL_MACHINE, read and written with the raw registry
 // functions, independently of the code under test.
