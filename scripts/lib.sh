@@ -10,6 +10,13 @@ vantrel_find_wine() {
 }
 vantrel_find_wine
 
+# Where what is slow to make is kept between runs: the emulated machine and
+# the Debian 13 root. VANTREL_CACHE moves it.
+VANTREL_CACHE_DIR=${VANTREL_CACHE:-$HOME/.cache/vantrel}
+# The lock (vantrel_lock) of the Debian 13 roots: one run at a time makes,
+# removes or enters one.
+VANTREL_WINE10_LOCK=$VANTREL_CACHE_DIR/wine10.lock
+
 vantrel_packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix llvm-14 clang-14 cmake ninja-build
   wine64 wine xvfb xauth xdotool imagemagick tesseract-ocr tesseract-ocr-eng googletest python3 git
